@@ -1,0 +1,98 @@
+// The built program, run as a process: every byte it writes and its status.
+
+#include "process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string program = DIVIDE_PROGRAM;
+const std::string intro = "This will calculate x / y\n";
+const std::string ask_x = "What is the value of x?\n";
+const std::string ask_y = "What is the value of y?\n";
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string result; // the last line, without its newline
+    std::vector<std::string> args = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c)
+{
+    return out << c.name;
+}
+
+class Dialogue : public testing::TestWithParam<Case> {};
+
+TEST_P(Dialogue, WritesFourLinesAndSucceeds)
+{
+    const Case& c = GetParam();
+    const Outcome outcome = run(program, c.input, c.args);
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + c.result + "\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+std::string name_of(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::Values(
+    Case{"OnePerLine", "48\n8\n", "48 divided by 8 is 6"},
+    Case{"BothOnOneLine", "6 2\n", "6 divided by 2 is 3"},
+    Case{"NoInput", "", "48 divided by 8 is 6"},
+    Case{"OnlyX", "40\n", "40 divided by 8 is 5"},
+    Case{"OnlyXWithoutNewline", "40", "40 divided by 8 is 5"},
+    Case{"NotANumber", "abc\n", "0 divided by 8 is 0"},
+    Case{"BadYAfterGoodX", "7\nabc\n", "7 divided by 0 is undefined"},
+    Case{"NumberEndsAtLetter", "12x 3\n", "12 divided by 0 is undefined"},
+    Case{"Negatives", "-12\n-4\n", "-12 divided by -4 is 3"},
+    Case{"PlusSign", "+9\n3\n", "9 divided by 3 is 3"},
+    Case{"ZeroByZero", "0\n0\n", "0 divided by 0 is 0"},
+    Case{"WhiteSpace", "\n\n  \t35\n\n \t\n\n7\n", "35 divided by 7 is 5"},
+    Case{"TooLargeStopsReading", "99999999999\n2\n", "2147483647 divided by 8 is 268435455"},
+    Case{"TooSmallStopsReading", "-99999999999\n2\n", "-2147483648 divided by 8 is -268435456"},
+    Case{"ArgumentsIgnored", "6\n3\n", "6 divided by 3 is 2", {"--help", "1"}}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::Values(
+    Case{"Truncated", "7 2\n", "7 divided by 2 is 3"},
+    Case{"TruncatedNegative", "-7 2\n", "-7 divided by 2 is -3"},
+    Case{"OppositeSigns", "6 -3\n", "6 divided by -3 is -2"},
+    Case{"LessThanOne", "1 2\n", "1 divided by 2 is 0"},
+    Case{"ByZero", "5 0\n", "5 divided by 0 is undefined"},
+    Case{"Largest", "2147483647 1\n", "2147483647 divided by 1 is 2147483647"},
+    Case{"BeyondThirtyTwoBits", "-2147483648 -1\n", "-2147483648 divided by -1 is 2147483648"}),
+    name_of);
+
+// Each prompt must reach the reader before the program waits for its answer.
+TEST(DialogueTest, PromptsArriveBeforeEachRead)
+{
+    Child child(program);
+    EXPECT_EQ(child.read_until(intro + ask_x), intro + ask_x);
+    child.send("48\n");
+    EXPECT_EQ(child.read_until(ask_y), ask_y);
+    child.send("8\n");
+    child.close_input();
+    EXPECT_EQ(child.read_output(), "48 divided by 8 is 6\n");
+    EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(DialogueTest, OutputThatCannotBeWrittenFails)
+{
+    Child child(program, {}, "/dev/full");
+    child.send("6 2\n");
+    child.close_input();
+    EXPECT_EQ(child.read_errors(), std::string("divide: write error: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(child.wait(), 1);
+}
+
+} // namespace
