@@ -32,8 +32,9 @@ void show_result(std::int32_t x, std::int32_t y, std::optional<std::int64_t> quo
 
 int finish_output()
 {
-    // A failed write leaves the stream bad and nothing after it touches
-    // errno, so errno still holds the reason.
+    // Once a write fails the stream stays bad and writes no more, so errno
+    // still holds that write's reason; only a failing read of a closed
+    // standard input could have replaced it since.
     if (std::cout.flush()) {
         return 0;
     }
