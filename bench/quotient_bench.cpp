@@ -55,9 +55,8 @@ void quotient_vs_floor(benchmark::State& state)
                 benchmark::DoNotOptimize(divide_by_subtraction(quotient, 1));
             }
         });
-        fastest_floor = std::min(fastest_floor, seconds([&] {
-            floor_loop(static_cast<std::uint64_t>(calls * quotient));
-        }));
+        fastest_floor = std::min(fastest_floor,
+            seconds([&] { floor_loop(static_cast<std::uint64_t>(calls * quotient)); }));
         fastest = std::min(fastest, routine);
         state.SetIterationTime(routine);
     }

@@ -45,33 +45,35 @@ std::string name_of(const testing::TestParamInfo<Case>& info)
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::Values(
-    Case{"OnePerLine", "48\n8\n", "48 divided by 8 is 6"},
-    Case{"BothOnOneLine", "6 2\n", "6 divided by 2 is 3"},
-    Case{"NoInput", "", "48 divided by 8 is 6"},
-    Case{"OnlyX", "40\n", "40 divided by 8 is 5"},
-    Case{"OnlyXWithoutNewline", "40", "40 divided by 8 is 5"},
-    Case{"NotANumber", "abc\n", "0 divided by 8 is 0"},
-    Case{"BadYAfterGoodX", "7\nabc\n", "7 divided by 0 is undefined"},
-    Case{"NumberEndsAtLetter", "12x 3\n", "12 divided by 0 is undefined"},
-    Case{"Negatives", "-12\n-4\n", "-12 divided by -4 is 3"},
-    Case{"PlusSign", "+9\n3\n", "9 divided by 3 is 3"},
-    Case{"ZeroByZero", "0\n0\n", "0 divided by 0 is 0"},
-    Case{"WhiteSpace", "\n\n  \t35\n\n \t\n\n7\n", "35 divided by 7 is 5"},
-    Case{"TooLargeStopsReading", "99999999999\n2\n", "2147483647 divided by 8 is 268435455"},
-    Case{"TooSmallStopsReading", "-99999999999\n2\n", "-2147483648 divided by 8 is -268435456"},
-    Case{"ArgumentsIgnored", "6\n3\n", "6 divided by 3 is 2", {"--help", "1"}}),
-    name_of);
+const Case reading[] = {
+    {"OnePerLine", "48\n8\n", "48 divided by 8 is 6"},
+    {"BothOnOneLine", "6 2\n", "6 divided by 2 is 3"},
+    {"NoInput", "", "48 divided by 8 is 6"},
+    {"OnlyX", "40\n", "40 divided by 8 is 5"},
+    {"OnlyXWithoutNewline", "40", "40 divided by 8 is 5"},
+    {"NotANumber", "abc\n", "0 divided by 8 is 0"},
+    {"BadYAfterGoodX", "7\nabc\n", "7 divided by 0 is undefined"},
+    {"NumberEndsAtLetter", "12x 3\n", "12 divided by 0 is undefined"},
+    {"Negatives", "-12\n-4\n", "-12 divided by -4 is 3"},
+    {"PlusSign", "+9\n3\n", "9 divided by 3 is 3"},
+    {"ZeroByZero", "0\n0\n", "0 divided by 0 is 0"},
+    {"WhiteSpace", "\n\n  \t35\n\n \t\n\n7\n", "35 divided by 7 is 5"},
+    {"TooLarge", "99999999999\n2\n", "2147483647 divided by 8 is 268435455"},
+    {"TooSmall", "-99999999999\n2\n", "-2147483648 divided by 8 is -268435456"},
+    {"ArgumentsIgnored", "6\n3\n", "6 divided by 3 is 2", {"--help", "1"}},
+};
+INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::ValuesIn(reading), name_of);
 
-INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::Values(
-    Case{"Truncated", "7 2\n", "7 divided by 2 is 3"},
-    Case{"TruncatedNegative", "-7 2\n", "-7 divided by 2 is -3"},
-    Case{"OppositeSigns", "6 -3\n", "6 divided by -3 is -2"},
-    Case{"LessThanOne", "1 2\n", "1 divided by 2 is 0"},
-    Case{"ByZero", "5 0\n", "5 divided by 0 is undefined"},
-    Case{"Largest", "2147483647 1\n", "2147483647 divided by 1 is 2147483647"},
-    Case{"BeyondThirtyTwoBits", "-2147483648 -1\n", "-2147483648 divided by -1 is 2147483648"}),
-    name_of);
+const Case answers[] = {
+    {"Truncated", "7 2\n", "7 divided by 2 is 3"},
+    {"TruncatedNegative", "-7 2\n", "-7 divided by 2 is -3"},
+    {"OppositeSigns", "6 -3\n", "6 divided by -3 is -2"},
+    {"LessThanOne", "1 2\n", "1 divided by 2 is 0"},
+    {"ByZero", "5 0\n", "5 divided by 0 is undefined"},
+    {"Largest", "2147483647 1\n", "2147483647 divided by 1 is 2147483647"},
+    {"Beyond32Bits", "-2147483648 -1\n", "-2147483648 divided by -1 is 2147483648"},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::ValuesIn(answers), name_of);
 
 // Each prompt must reach the reader before the program waits for its answer.
 TEST(DialogueTest, PromptsArriveBeforeEachRead)
@@ -91,7 +93,8 @@ TEST(DialogueTest, OutputThatCannotBeWrittenFails)
     Child child(program, {}, "/dev/full");
     child.send("6 2\n");
     child.close_input();
-    EXPECT_EQ(child.read_errors(), std::string("divide: write error: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(
+        child.read_errors(), std::string("divide: write error: ") + std::strerror(ENOSPC) + "\n");
     EXPECT_EQ(child.wait(), 1);
 }
 

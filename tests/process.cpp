@@ -11,8 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 [[noreturn]] void fail(const std::string& what)
@@ -46,8 +44,7 @@ bool read_some(int fd, std::string& into)
 std::string read_to_end(int& fd)
 {
     std::string all;
-    while (fd >= 0 && read_some(fd, all)) {
-    }
+    while (fd >= 0 && read_some(fd, all)) {}
     close_fd(fd);
     return all;
 }
@@ -55,7 +52,7 @@ std::string read_to_end(int& fd)
 } // namespace
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
-             const std::string& output_file)
+    const std::string& output_file)
 {
     // A child that exits early must not kill the test through SIGPIPE; the
     // child itself gets the default back below.
@@ -101,7 +98,8 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int spawned
+        = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(in[0]);
@@ -127,11 +125,12 @@ Child::~Child()
     close_fd(err_);
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        wait();
+        ::waitpid(pid_, nullptr, 0);
     }
 }
 
-void Child::send(std::string_view input)
+// Not const: it changes what the child sees.
+void Child::send(std::string_view input) // NOLINT(readability-make-member-function-const)
 {
     while (!input.empty()) {
         const ssize_t sent = ::write(in_, input.data(), input.size());
@@ -154,8 +153,8 @@ std::string Child::read_until(std::string_view expected, std::chrono::millisecon
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string arrived;
-    while (arrived.size() < expected.size() ||
-           arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
+    while (arrived.size() < expected.size()
+        || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -195,7 +194,8 @@ int Child::wait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Outcome run(const std::string& program, std::string_view input, const std::vector<std::string>& args)
+Outcome run(
+    const std::string& program, std::string_view input, const std::vector<std::string>& args)
 {
     Child child(program, args);
     child.send(input);

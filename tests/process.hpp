@@ -18,7 +18,7 @@ public:
     // With an output_file, the child's standard output goes there instead
     // of to a pipe.
     explicit Child(const std::string& program, const std::vector<std::string>& args = {},
-                   const std::string& output_file = {});
+        const std::string& output_file = {});
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
@@ -28,8 +28,8 @@ public:
 
     // Reads standard output until what has arrived ends with `expected`, or
     // until `limit` passes, or the output ends; returns what arrived.
-    std::string read_until(std::string_view expected,
-                           std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::string read_until(
+        std::string_view expected, std::chrono::milliseconds limit = std::chrono::seconds(10));
     std::string read_output();
     std::string read_errors();
     int wait();
@@ -42,5 +42,5 @@ private:
 };
 
 // Sends all of `input`, closes it, and collects everything the child writes.
-Outcome run(const std::string& program, std::string_view input,
-            const std::vector<std::string>& args = {});
+Outcome run(
+    const std::string& program, std::string_view input, const std::vector<std::string>& args = {});

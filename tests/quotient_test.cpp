@@ -31,27 +31,60 @@ TEST_P(Quotient, CountsSubtractions)
     EXPECT_EQ(divide_by_subtraction(c.x, c.y), c.quotient);
 }
 
-INSTANTIATE_TEST_SUITE_P(ExactMultiples, Quotient, testing::Values(
-    Case{0, 5, 0}, Case{0, 0, 0}, Case{0, -7, 0}, Case{0, min32, 0},
-    Case{48, 8, 6}, Case{7, 7, 1}, Case{-12, -4, 3}, Case{-9, -1, 9}, Case{5, 1, 5}));
+const Case exact_multiples[] = {
+    {0, 5, 0},
+    {0, 0, 0},
+    {0, -7, 0},
+    {0, min32, 0},
+    {48, 8, 6},
+    {7, 7, 1},
+    {-12, -4, 3},
+    {-9, -1, 9},
+    {5, 1, 5},
+};
+INSTANTIATE_TEST_SUITE_P(ExactMultiples, Quotient, testing::ValuesIn(exact_multiples));
 
 // Truncated toward zero, as the language's own division gives.
-INSTANTIATE_TEST_SUITE_P(Remainders, Quotient, testing::Values(
-    Case{7, 2, 3}, Case{-7, 2, -3}, Case{7, -2, -3}, Case{-7, -2, 3},
-    Case{1, 2, 0}, Case{-1, 2, 0}, Case{1, -2, 0}, Case{-1, -2, 0}));
+const Case remainders[] = {
+    {7, 2, 3},
+    {-7, 2, -3},
+    {7, -2, -3},
+    {-7, -2, 3},
+    {1, 2, 0},
+    {-1, 2, 0},
+    {1, -2, 0},
+    {-1, -2, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Remainders, Quotient, testing::ValuesIn(remainders));
 
-INSTANTIATE_TEST_SUITE_P(OppositeSigns, Quotient, testing::Values(
-    Case{6, -3, -2}, Case{-6, 3, -2}, Case{-9, 1, -9}, Case{9, -9, -1}));
+const Case opposite_signs[] = {
+    {6, -3, -2},
+    {-6, 3, -2},
+    {-9, 1, -9},
+    {9, -9, -1},
+};
+INSTANTIATE_TEST_SUITE_P(OppositeSigns, Quotient, testing::ValuesIn(opposite_signs));
 
-INSTANTIATE_TEST_SUITE_P(ByZero, Quotient, testing::Values(
-    Case{5, 0, std::nullopt}, Case{-5, 0, std::nullopt},
-    Case{max32, 0, std::nullopt}, Case{min32, 0, std::nullopt}));
+const Case by_zero[] = {
+    {5, 0, std::nullopt},
+    {-5, 0, std::nullopt},
+    {max32, 0, std::nullopt},
+    {min32, 0, std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(ByZero, Quotient, testing::ValuesIn(by_zero));
 
-INSTANTIATE_TEST_SUITE_P(Extremes, Quotient, testing::Values(
-    Case{max32, 1, max32}, Case{max32, -1, -std::int64_t{max32}},
-    Case{min32, 1, min32}, Case{min32, -1, std::int64_t{1} << 31},
-    Case{max32, max32, 1}, Case{min32, min32, 1},
-    Case{min32, max32, -1}, Case{max32, min32, 0},
-    Case{max32, 2, 1073741823}, Case{min32, 2, -1073741824}));
+const Case extremes[] = {
+    {max32, 1, max32},
+    {max32, -1, -std::int64_t{max32}},
+    {min32, 1, min32},
+    {min32, -1, std::int64_t{1} << 31},
+    {max32, max32, 1},
+    {min32, min32, 1},
+    {min32, max32, -1},
+    {max32, min32, 0},
+    {max32, 2, 1073741823},
+    {min32, 2, -1073741824},
+};
+INSTANTIATE_TEST_SUITE_P(Extremes, Quotient, testing::ValuesIn(extremes));
 
 } // namespace
