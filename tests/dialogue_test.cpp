@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -12,7 +13,15 @@
 
 namespace {
 
-const std::string program = DIVIDE_PROGRAM;
+// The program just built, or another copy of it (installed or unpacked
+// from the package) named by DIVIDE_PROGRAM.
+std::string program_under_test()
+{
+    const char* other = std::getenv("DIVIDE_PROGRAM");
+    return other != nullptr ? other : BUILT_PROGRAM;
+}
+
+const std::string program = program_under_test();
 const std::string intro = "This will calculate x / y\n";
 const std::string ask_x = "What is the value of x?\n";
 const std::string ask_y = "What is the value of y?\n";
