@@ -46,7 +46,7 @@ void quotient_vs_floor(benchmark::State& state)
 {
     const auto quotient = static_cast<std::int32_t>(state.range(0));
     const std::int64_t calls = std::max<std::int64_t>(1, 1000000 / quotient);
-    const auto units = static_cast<double>(calls * quotient);
+    const std::int64_t units = calls * quotient;
     double fastest = std::numeric_limits<double>::infinity();
     double fastest_floor = fastest;
     for (auto _ : state) {
@@ -55,13 +55,14 @@ void quotient_vs_floor(benchmark::State& state)
                 benchmark::DoNotOptimize(divide_by_subtraction(quotient, 1));
             }
         });
-        fastest_floor = std::min(fastest_floor,
-            seconds([&] { floor_loop(static_cast<std::uint64_t>(calls * quotient)); }));
+        fastest_floor = std::min(
+            fastest_floor, seconds([&] { floor_loop(static_cast<std::uint64_t>(units)); }));
         fastest = std::min(fastest, routine);
         state.SetIterationTime(routine);
     }
-    state.counters["ns_per_sub"] = fastest * 1e9 / units;
-    state.counters["floor_ns_per_sub"] = fastest_floor * 1e9 / units;
+    const auto ns_per_unit = 1e9 / static_cast<double>(units);
+    state.counters["ns_per_sub"] = fastest * ns_per_unit;
+    state.counters["floor_ns_per_sub"] = fastest_floor * ns_per_unit;
     state.counters["ratio"] = fastest / fastest_floor;
 }
 
