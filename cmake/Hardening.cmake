@@ -1,0 +1,50 @@
+# Hardening for every build: position-independent executables, stack
+# protection, fortified libc calls where optimised, and read-only relocations
+# bound at start-up. Each flag is tried first, so a compiler or linker that
+# lacks one still builds; flags the user passes come first and still apply.
+
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# A function with a local buffer, so a stack protector really has work.
+set(_divide_probe [[
+#include <cstring>
+int main(int argc, char** argv)
+{
+    char buffer[64];
+    std::strncpy(buffer, argv[argc - 1], sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
+    return static_cast<int>(std::strlen(buffer));
+}
+]])
+
+set(CMAKE_REQUIRED_QUIET ON)
+set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fstack-protector-strong)
+check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_STACK_PROTECTOR)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(DIVIDE_HAVE_STACK_PROTECTOR)
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong)
+endif()
+
+# Fortification needs optimisation; a level the user chose is kept.
+if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+  set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
+  check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_FORTIFY_SOURCE)
+  if(DIVIDE_HAVE_FORTIFY_SOURCE)
+    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  endif()
+endif()
+unset(CMAKE_REQUIRED_FLAGS)
+
+check_linker_flag(CXX LINKER:-z,relro DIVIDE_HAVE_RELRO)
+check_linker_flag(CXX LINKER:-z,now DIVIDE_HAVE_BIND_NOW)
+if(DIVIDE_HAVE_RELRO AND DIVIDE_HAVE_BIND_NOW)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
+unset(CMAKE_REQUIRED_QUIET)

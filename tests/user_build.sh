@@ -1,0 +1,142 @@
+#!/bin/sh
+# The build a user gets: configured from the source as the README says, in a
+# scratch tree of its own, installed under a prefix and, where Debian's tools
+# are there, packaged. Each later step checks one promise about it.
+#
+#   user_build.sh setup    SCRATCH SOURCE CMAKE CPACK PACKAGE(yes|no) [CMAKE_ARG...]
+#   user_build.sh release  SCRATCH
+#   user_build.sh install  SCRATCH PROGRAM_NAME DIALOGUE_TEST [EMULATOR...]
+#   user_build.sh manual   SCRATCH
+#   user_build.sh lintian  SCRATCH
+#   user_build.sh package  SCRATCH DIALOGUE_TEST [EMULATOR...]
+#   user_build.sh hardened SCRATCH
+# Exit 77: skipped, because the tool a step needs is missing.
+set -eu
+step=$1
+scratch=$2
+shift 2
+build=$scratch/build
+prefix=$scratch/prefix
+unpacked=$scratch/unpacked
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+have() {
+    command -v "$1" >/dev/null 2>&1
+}
+
+deb() {
+    set -- "$build"/divide_*.deb
+    [ -f "$1" ] || skip "no package was made (dpkg-deb or dpkg-shlibdeps missing)"
+    echo "$1"
+}
+
+case $step in
+setup)
+    source=$1 cmake=$2 cpack=$3 package=$4
+    shift 4
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    # The project's own defaults: nothing from the caller's environment.
+    (
+        unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE CMAKE_GENERATOR SOURCE_DATE_EPOCH
+        CMAKE_EXPORT_COMPILE_COMMANDS=ON "$cmake" -S "$source" -B "$build" "$@"
+    )
+    "$cmake" --build "$build"
+    "$cmake" --install "$build" --prefix "$prefix"
+    if [ "$package" = yes ] && have dpkg-deb && have dpkg-shlibdeps; then
+        (cd "$build" && "$cpack" -G DEB)
+        dpkg-deb -x "$(deb)" "$unpacked"
+    fi
+    ;;
+
+release)
+    grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
+        fail "the default build type is not Release: $(grep '^CMAKE_BUILD_TYPE:' "$build/CMakeCache.txt")"
+    # Every compile of the program's own sources: optimised, no sanitizer,
+    # no warning turned into an error.
+    compiles=$(grep '"command":.*/src/[a-z_]*\.cpp' "$build/compile_commands.json") ||
+        fail "no compile of the program's sources in compile_commands.json"
+    echo "$compiles"
+    if echo "$compiles" | grep -qv -- ' -O[23s] '; then fail "a compile is not optimised"; fi
+    if echo "$compiles" | grep -q -- '-fsanitize'; then fail "a compile has a sanitizer"; fi
+    if echo "$compiles" | grep -q -- '-Werror'; then fail "a compile turns warnings into errors"; fi
+    ;;
+
+install)
+    name=$1
+    shift
+    expected="bin/$name"
+    case $name in
+    *.exe) ;;
+    *) expected="$expected
+share/doc/divide/changelog.gz
+share/doc/divide/copyright
+share/man/man1/divide.1.gz" ;;
+    esac
+    installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+    [ "$installed" = "$expected" ] ||
+        fail "installed files differ from the promised ones; installed:
+$installed
+promised:
+$expected"
+    [ -x "$prefix/bin/$name" ] || fail "bin/$name is not executable"
+    case $name in
+    *.exe) ;;
+    *) gzip -t "$prefix/share/man/man1/divide.1.gz" || fail "the manual page is not gzip" ;;
+    esac
+    DIVIDE_PROGRAM=$prefix/bin/$name "$@" --gtest_brief=1
+    ;;
+
+manual)
+    page=$prefix/share/man/man1/divide.1.gz
+    if left=$(gzip -dc "$page" | grep -n '@[A-Za-z_][A-Za-z0-9_]*@'); then
+        fail "the installed manual page holds unsubstituted variables:
+$left"
+    fi
+    ;;
+
+lintian)
+    have lintian || skip "lintian not found"
+    package=$(deb)
+    # lintian warns on standard error when run as root; its findings go to
+    # standard output.
+    found=$(lintian --pedantic --display-info "$package") || fail "lintian failed: $found"
+    [ -z "$found" ] || fail "lintian:
+$found"
+    ;;
+
+package)
+    package=$(deb)
+    depends=$(dpkg-deb -f "$package" Depends)
+    echo "Depends: $depends"
+    for library in libc6 libstdc++6; do
+        echo "$depends" | grep -q "\\b$library\\b" || fail "Depends does not name $library"
+    done
+    DIVIDE_PROGRAM=$unpacked/usr/bin/divide "$@" --gtest_brief=1
+    ;;
+
+hardened)
+    have hardening-check || skip "hardening-check not found (Debian: devscripts)"
+    program=$unpacked/usr/bin/divide
+    [ -f "$program" ] || program=$prefix/bin/divide
+    report=$(hardening-check "$program") || true
+    echo "$report"
+    for property in 'Position Independent Executable' 'Stack protected' \
+        'Read-only relocations' 'Immediate binding'; do
+        echo "$report" | grep -q "^ $property: yes" || fail "$property: not yes"
+    done
+    ;;
+
+*)
+    fail "unknown step $step"
+    ;;
+esac
