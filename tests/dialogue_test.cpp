@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -14,17 +15,28 @@
 namespace {
 
 // The program just built, or another copy of it (installed or unpacked
-// from the package) named by DIVIDE_PROGRAM.
-std::string program_under_test()
+// from the package) named by DIVIDE_PROGRAM; for a cross build, started
+// through the emulator that runs this test.
+std::vector<std::string> command(const std::vector<std::string>& args = {})
 {
+    std::vector<std::string> words{PROGRAM_EMULATOR};
     const char* other = std::getenv("DIVIDE_PROGRAM");
-    return other != nullptr ? other : BUILT_PROGRAM;
+    words.emplace_back(other != nullptr ? other : BUILT_PROGRAM);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
 }
 
-const std::string program = program_under_test();
-const std::string intro = "This will calculate x / y\n";
-const std::string ask_x = "What is the value of x?\n";
-const std::string ask_y = "What is the value of y?\n";
+// Text lines end as the platform's do.
+#ifdef _WIN32
+const std::string eol = "\r\n";
+#else
+const std::string eol = "\n";
+#endif
+
+const std::string intro = "This will calculate x / y" + eol;
+const std::string ask_x = "What is the value of x?" + eol;
+const std::string ask_y = "What is the value of y?" + eol;
+const std::string write_error = "divide: write error: ";
 
 struct Case {
     const char* name;
@@ -43,8 +55,8 @@ class Dialogue : public testing::TestWithParam<Case> {};
 TEST_P(Dialogue, WritesFourLinesAndSucceeds)
 {
     const Case& c = GetParam();
-    const Outcome outcome = run(program, c.input, c.args);
-    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + c.result + "\n");
+    const Outcome outcome = run(command(c.args), c.input);
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + c.result + eol);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
 }
@@ -87,24 +99,49 @@ INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::ValuesIn(answers), name_of)
 // Each prompt must reach the reader before the program waits for its answer.
 TEST(DialogueTest, PromptsArriveBeforeEachRead)
 {
-    Child child(program);
+    Child child(command());
     EXPECT_EQ(child.read_until(intro + ask_x), intro + ask_x);
     child.send("48\n");
     EXPECT_EQ(child.read_until(ask_y), ask_y);
     child.send("8\n");
     child.close_input();
-    EXPECT_EQ(child.read_output(), "48 divided by 8 is 6\n");
+    EXPECT_EQ(child.read_output(), "48 divided by 8 is 6" + eol);
     EXPECT_EQ(child.wait(), 0);
 }
 
 TEST(DialogueTest, OutputThatCannotBeWrittenFails)
 {
-    Child child(program, {}, "/dev/full");
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full; ClosedPipe shows the write error";
+#else
+    Child child(command(), "/dev/full");
     child.send("6 2\n");
     child.close_input();
-    EXPECT_EQ(
-        child.read_errors(), std::string("divide: write error: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(child.read_errors(), write_error + std::strerror(ENOSPC) + eol);
     EXPECT_EQ(child.wait(), 1);
+#endif
+}
+
+// The reader of standard output is gone before the program writes its
+// answer. On POSIX the platform's default holds: SIGPIPE ends the program,
+// silently. Windows has no such signal, so the write fails like any other,
+// with whatever reason its C runtime gives.
+TEST(DialogueTest, ClosedPipe)
+{
+    Child child(command());
+    child.close_output();
+    child.send("6 2\n");
+    child.close_input();
+#ifdef _WIN32
+    const std::string errors = child.read_errors();
+    EXPECT_EQ(errors.rfind(write_error, 0), 0U) << errors;
+    EXPECT_GT(errors.size(), write_error.size() + eol.size()) << errors;
+    EXPECT_EQ(errors.substr(errors.size() - eol.size()), eol) << errors;
+    EXPECT_EQ(child.wait(), 1);
+#else
+    EXPECT_EQ(child.read_errors(), "");
+    EXPECT_EQ(child.wait(), 128 + SIGPIPE);
+#endif
 }
 
 } // namespace

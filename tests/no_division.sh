@@ -2,9 +2,12 @@
 # Fails if a division instruction stands in any function of the program's own
 # code: the quotient must come from counting, and an optimiser must not have
 # turned the count into a division.
-# Usage: no_division.sh PROGRAM OBJECT...   (exit 77: skipped)
-program=$1
-shift
+# Usage: no_division.sh OBJDUMP NM PROGRAM OBJECT...   (exit 77: skipped)
+# OBJDUMP and NM are the target's, which can read its machine code.
+objdump=$1
+nm=$2
+program=$3
+shift 3
 # CMake hands each target's objects over as one ;-separated list.
 IFS=';'
 set -f
@@ -12,7 +15,7 @@ set -- $*
 set +f
 unset IFS
 
-for tool in objdump nm; do
+for tool in "$objdump" "$nm"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$tool not found: the disassembly check is skipped"
         exit 77
@@ -20,9 +23,9 @@ for tool in objdump nm; do
 done
 
 # The functions that the program's own object files define, by mangled name.
-own=$(nm --defined-only "$@" | awk '$2 ~ /^[TtWw]$/ { print $3 }' | sort -u)
+own=$("$nm" --defined-only "$@" | awk '$2 ~ /^[TtWw]$/ { print $3 }' | sort -u)
 
-objdump -d --no-show-raw-insn "$program" | awk -v own="$own" '
+"$objdump" -d --no-show-raw-insn "$program" | awk -v own="$own" '
     BEGIN { n = split(own, names, "\n"); for (i = 1; i <= n; i++) wanted[names[i]] = 1 }
     /^[0-9a-f]+ <.*>:$/ {
         name = $2; gsub(/^<|>:$/, "", name)

@@ -10,21 +10,25 @@
 struct Outcome {
     std::string out;
     std::string err;
-    int status; // exit status, or 128 + signal number
+    int status; // exit status; on POSIX, 128 + the signal that ended it
 };
 
 class Child {
 public:
-    // With an output_file, the child's standard output goes there instead
-    // of to a pipe.
-    explicit Child(const std::string& program, const std::vector<std::string>& args = {},
-        const std::string& output_file = {});
+    // Starts command[0] (looked up in PATH if it has no slash) with the rest
+    // as its arguments; throws, with the reason, if it cannot be started.
+    // With an output_file, the child's standard output goes there instead of
+    // to a pipe.
+    explicit Child(const std::vector<std::string>& command, const std::string& output_file = {});
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
 
+    // Sends input; once the child has closed its end, the rest is dropped.
     void send(std::string_view input);
     void close_input();
+    // Closes the reading end of the child's standard output.
+    void close_output();
 
     // Reads standard output until what has arrived ends with `expected`, or
     // until `limit` passes, or the output ends; returns what arrived.
@@ -35,12 +39,22 @@ public:
     int wait();
 
 private:
+#ifdef _WIN32
+    using Handle = void*;
+    static constexpr Handle no_handle = nullptr;
+    Handle process_ = no_handle;
+#else
+    using Handle = int;
+    static constexpr Handle no_handle = -1;
     int pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    int err_ = -1;
+#endif
+    // Reads until the other end is closed, then closes this one.
+    static std::string read_to_end(Handle& from);
+
+    Handle in_ = no_handle;
+    Handle out_ = no_handle;
+    Handle err_ = no_handle;
 };
 
 // Sends all of `input`, closes it, and collects everything the child writes.
-Outcome run(
-    const std::string& program, std::string_view input, const std::vector<std::string>& args = {});
+Outcome run(const std::vector<std::string>& command, std::string_view input);

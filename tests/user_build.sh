@@ -20,12 +20,12 @@ prefix=$scratch/prefix
 unpacked=$scratch/unpacked
 
 fail() {
-    echo "FAIL: $*"
+    echo "FAIL: $*" >&2
     exit 1
 }
 
 skip() {
-    echo "skipped: $*"
+    echo "skipped: $*" >&2
     exit 77
 }
 
@@ -33,9 +33,11 @@ have() {
     command -v "$1" >/dev/null 2>&1
 }
 
+# The package, or a skip that says why none was made.
 deb() {
+    [ ! -f "$scratch/no-package" ] || skip "$(cat "$scratch/no-package")"
     set -- "$build"/divide_*.deb
-    [ -f "$1" ] || skip "no package was made (dpkg-deb or dpkg-shlibdeps missing)"
+    [ -f "$1" ] || fail "no package in $build"
     echo "$1"
 }
 
@@ -52,9 +54,13 @@ setup)
     )
     "$cmake" --build "$build"
     "$cmake" --install "$build" --prefix "$prefix"
-    if [ "$package" = yes ] && have dpkg-deb && have dpkg-shlibdeps; then
-        (cd "$build" && "$cpack" -G DEB)
-        dpkg-deb -x "$(deb)" "$unpacked"
+    if [ "$package" = yes ]; then
+        if have dpkg-deb && have dpkg-shlibdeps; then
+            (cd "$build" && "$cpack" -G DEB)
+            dpkg-deb -x "$(deb)" "$unpacked"
+        else
+            echo "no package: dpkg-deb or dpkg-shlibdeps not found (Debian: dpkg-dev)" >"$scratch/no-package"
+        fi
     fi
     ;;
 

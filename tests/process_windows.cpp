@@ -1,0 +1,210 @@
+#include "process.hpp"
+
+#include <windows.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const std::string reason = text != nullptr ? text : "error " + std::to_string(code);
+    LocalFree(text);
+    throw std::runtime_error(what + ": " + reason);
+}
+
+void close_handle(void*& handle)
+{
+    if (handle != nullptr) {
+        CloseHandle(handle);
+        handle = nullptr;
+    }
+}
+
+// One argument, quoted so that the child's C runtime reads it back as it is.
+std::string quoted(const std::string& word)
+{
+    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return word;
+    }
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+    return out;
+}
+
+// A pipe the child inherits one end of; this process's end is not inherited,
+// or the child would hold its own pipe open.
+void make_pipe(HANDLE& read_end, HANDLE& write_end, bool child_reads)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (CreatePipe(&read_end, &write_end, &inherit, 0) == 0) {
+        fail("CreatePipe");
+    }
+    SetHandleInformation(child_reads ? write_end : read_end, HANDLE_FLAG_INHERIT, 0);
+}
+
+// Reads whatever is there; false at end of output.
+bool read_some(HANDLE from, std::string& into)
+{
+    std::array<char, 4096> buffer{};
+    DWORD got = 0;
+    if (ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) == 0) {
+        if (GetLastError() == ERROR_BROKEN_PIPE) {
+            return false;
+        }
+        fail("ReadFile");
+    }
+    into.append(buffer.data(), got);
+    return true;
+}
+
+} // namespace
+
+std::string Child::read_to_end(void*& from)
+{
+    std::string all;
+    while (from != nullptr && read_some(from, all)) {}
+    close_handle(from);
+    return all;
+}
+
+Child::Child(const std::vector<std::string>& command, const std::string& output_file)
+{
+    HANDLE in_read = nullptr;
+    HANDLE in_write = nullptr;
+    HANDLE out_read = nullptr;
+    HANDLE out_write = nullptr;
+    HANDLE err_read = nullptr;
+    HANDLE err_write = nullptr;
+    make_pipe(in_read, in_write, true);
+    make_pipe(err_read, err_write, false);
+    if (output_file.empty()) {
+        make_pipe(out_read, out_write, false);
+    } else {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        out_write = CreateFileA(output_file.c_str(), GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+        if (out_write == INVALID_HANDLE_VALUE) {
+            fail("open " + output_file);
+        }
+    }
+
+    std::string line;
+    for (const auto& word : command) {
+        line += (line.empty() ? "" : " ") + quoted(word);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in_read;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION started{};
+    const BOOL ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+        nullptr, nullptr, &startup, &started);
+    const DWORD reason = GetLastError();
+    CloseHandle(in_read);
+    CloseHandle(out_write);
+    CloseHandle(err_write);
+    in_ = in_write;
+    out_ = out_read;
+    err_ = err_read;
+    if (ok == 0) {
+        close_handle(in_);
+        close_handle(out_);
+        close_handle(err_);
+        SetLastError(reason);
+        fail("cannot start " + command.front());
+    }
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+}
+
+Child::~Child()
+{
+    close_handle(in_);
+    close_handle(out_);
+    close_handle(err_);
+    if (process_ != nullptr) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
+        close_handle(process_);
+    }
+}
+
+// Not const: it changes what the child sees.
+void Child::send(std::string_view input) // NOLINT(readability-make-member-function-const)
+{
+    while (!input.empty()) {
+        DWORD sent = 0;
+        if (WriteFile(in_, input.data(), static_cast<DWORD>(input.size()), &sent, nullptr) == 0) {
+            const DWORD reason = GetLastError();
+            if (reason == ERROR_NO_DATA || reason == ERROR_BROKEN_PIPE) {
+                return; // the child is gone; its outcome tells the rest
+            }
+            fail("WriteFile");
+        }
+        input.remove_prefix(sent);
+    }
+}
+
+void Child::close_input()
+{
+    close_handle(in_);
+}
+
+void Child::close_output()
+{
+    close_handle(out_);
+}
+
+// Anonymous pipes have no timed read: look, and sleep a little between looks.
+std::string Child::read_until(std::string_view expected, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string arrived;
+    while (arrived.size() < expected.size()
+        || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        DWORD available = 0;
+        if (PeekNamedPipe(out_, nullptr, 0, nullptr, &available, nullptr) == 0) {
+            break; // the child closed its end and all has been read
+        }
+        if (available == 0) {
+            Sleep(1);
+        } else if (!read_some(out_, arrived)) {
+            break;
+        }
+    }
+    return arrived;
+}
+
+int Child::wait()
+{
+    WaitForSingleObject(process_, INFINITE);
+    DWORD status = 0;
+    if (GetExitCodeProcess(process_, &status) == 0) {
+        fail("GetExitCodeProcess");
+    }
+    close_handle(process_);
+    return static_cast<int>(status);
+}
