@@ -22,10 +22,14 @@ int main(int argc, char** argv)
 }
 ]])
 
+# A compiler that merely warns about a flag it ignores does not have it.
+set(_divide_ignored FAIL_REGEX "unrecognized .*option" "unknown .*option" "ignoring .*option"
+    "option .*not supported" "D9002")
+
 set(CMAKE_REQUIRED_QUIET ON)
 set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
 set(CMAKE_REQUIRED_LINK_OPTIONS -fstack-protector-strong)
-check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_STACK_PROTECTOR)
+check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_STACK_PROTECTOR ${_divide_ignored})
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(DIVIDE_HAVE_STACK_PROTECTOR)
   add_compile_options(-fstack-protector-strong)
@@ -35,7 +39,7 @@ endif()
 # Fortification needs optimisation; a level the user chose is kept.
 if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
   set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
-  check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_FORTIFY_SOURCE)
+  check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_FORTIFY_SOURCE ${_divide_ignored})
   if(DIVIDE_HAVE_FORTIFY_SOURCE)
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   endif()
