@@ -15,8 +15,8 @@ struct Outcome {
 
 class Child {
 public:
-    // Starts command[0] (looked up in PATH if it has no slash) with the rest
-    // as its arguments; throws, with the reason, if it cannot be started.
+    // Starts command[0], a path, with the rest as its arguments; throws,
+    // with the reason, if it cannot be started.
     // With an output_file, the child's standard output goes there instead of
     // to a pipe.
     explicit Child(const std::vector<std::string>& command, const std::string& output_file = {});

@@ -97,7 +97,7 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execvp(argv[0], argv.data());
+        ::execv(argv[0], argv.data());
         const int reason = errno;
         [[maybe_unused]] const auto written = ::write(exec_error[1], &reason, sizeof reason);
         ::_exit(127);
