@@ -2,6 +2,21 @@
 
 // What is the same on every platform.
 
+std::string Child::read_until(std::string_view expected, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string arrived;
+    while (arrived.size() < expected.size()
+        || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !read_within(left, arrived)) {
+            break;
+        }
+    }
+    return arrived;
+}
+
 std::string Child::read_output()
 {
     return read_to_end(out_);

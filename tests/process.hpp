@@ -50,6 +50,9 @@ private:
 #endif
     // Reads until the other end is closed, then closes this one.
     static std::string read_to_end(Handle& from);
+    // Waits up to `limit` for standard output and appends what arrives;
+    // false once the output has ended.
+    bool read_within(std::chrono::milliseconds limit, std::string& into);
 
     Handle in_ = no_handle;
     Handle out_ = no_handle;

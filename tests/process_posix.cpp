@@ -166,27 +166,14 @@ void Child::close_output()
     close_fd(out_);
 }
 
-std::string Child::read_until(std::string_view expected, std::chrono::milliseconds limit)
+bool Child::read_within(std::chrono::milliseconds limit, std::string& into)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::string arrived;
-    while (arrived.size() < expected.size()
-        || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd ready{out_, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (polled < 0 && errno != EINTR) {
-            fail("poll");
-        }
-        if (polled > 0 && !read_some(out_, arrived)) {
-            break;
-        }
+    pollfd ready{out_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(limit.count()));
+    if (polled < 0 && errno != EINTR) {
+        fail("poll");
     }
-    return arrived;
+    return polled <= 0 || read_some(out_, into);
 }
 
 int Child::wait()

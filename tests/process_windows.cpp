@@ -176,26 +176,22 @@ void Child::close_output()
 }
 
 // Anonymous pipes have no timed read: look, and sleep a little between looks.
-std::string Child::read_until(std::string_view expected, std::chrono::milliseconds limit)
+bool Child::read_within(std::chrono::milliseconds limit, std::string& into)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::string arrived;
-    while (arrived.size() < expected.size()
-        || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
+    for (;;) {
         DWORD available = 0;
         if (PeekNamedPipe(out_, nullptr, 0, nullptr, &available, nullptr) == 0) {
-            break; // the child closed its end and all has been read
+            return false; // the child closed its end and all has been read
         }
-        if (available == 0) {
-            Sleep(1);
-        } else if (!read_some(out_, arrived)) {
-            break;
+        if (available > 0) {
+            return read_some(out_, into);
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return true;
+        }
+        Sleep(1);
     }
-    return arrived;
 }
 
 int Child::wait()

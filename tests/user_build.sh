@@ -95,15 +95,12 @@ $installed
 promised:
 $expected"
     [ -x "$prefix/bin/$name" ] || fail "bin/$name is not executable"
-    case $name in
-    *.exe) ;;
-    *) gzip -t "$prefix/share/man/man1/divide.1.gz" || fail "the manual page is not gzip" ;;
-    esac
     DIVIDE_PROGRAM=$prefix/bin/$name "$@" --gtest_brief=1
     ;;
 
 manual)
     page=$prefix/share/man/man1/divide.1.gz
+    gzip -t "$page" || fail "the manual page is not gzip"
     if left=$(gzip -dc "$page" | grep -n '@[A-Za-z_][A-Za-z0-9_]*@'); then
         fail "the installed manual page holds unsubstituted variables:
 $left"
