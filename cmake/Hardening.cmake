@@ -1,7 +1,14 @@
-# Hardening for every build: position-independent executables, stack
-# protection, fortified libc calls where optimised, and read-only relocations
-# bound at start-up. Each flag is tried first, so a compiler or linker that
-# lacks one still builds; flags the user passes come first and still apply.
+# Hardening, on unless DIVIDE_HARDENING is off: position-independent
+# executables, stack protection, fortified libc calls where optimised, and
+# read-only relocations bound at start-up. Each flag is tried first, so a
+# compiler or linker that lacks one still builds. These flags come after the
+# user's CXXFLAGS and LDFLAGS and win where the two disagree; a distribution
+# that brings its own hardening (dpkg-buildflags) turns this off.
+
+option(DIVIDE_HARDENING "Add the project's hardening flags" ON)
+if(NOT DIVIDE_HARDENING)
+  return()
+endif()
 
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
@@ -36,8 +43,16 @@ if(DIVIDE_HAVE_STACK_PROTECTOR)
   add_link_options(-fstack-protector-strong)
 endif()
 
-# Fortification needs optimisation; a level the user chose is kept.
-if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+# Fortification needs optimisation. Where the compiler or the user's flags
+# already define a level, that level stays and nothing is redefined.
+set(CMAKE_REQUIRED_FLAGS -O2)
+check_cxx_source_compiles([[
+#ifdef _FORTIFY_SOURCE
+#error _FORTIFY_SOURCE is already defined
+#endif
+int main() { return 0; }
+]] DIVIDE_FORTIFY_SOURCE_UNSET)
+if(DIVIDE_FORTIFY_SOURCE_UNSET)
   set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
   check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_FORTIFY_SOURCE ${_divide_ignored})
   if(DIVIDE_HAVE_FORTIFY_SOURCE)

@@ -10,6 +10,10 @@ fi
 case $checker in
 groff) set -- groff -ww -man -z "$page" ;;
 mandoc) set -- mandoc -Tlint "$page" ;;
+*)
+    echo "unknown checker $checker"
+    exit 2
+    ;;
 esac
 if ! complaints=$("$@" 2>&1) || [ -n "$complaints" ]; then
     echo "$complaints"

@@ -8,12 +8,6 @@ objdump=$1
 nm=$2
 program=$3
 shift 3
-# CMake hands each target's objects over as one ;-separated list.
-IFS=';'
-set -f
-set -- $*
-set +f
-unset IFS
 
 for tool in "$objdump" "$nm"; do
     if ! command -v "$tool" >/dev/null 2>&1; then

@@ -1,30 +1,65 @@
 #include "process.hpp"
 
+#include <stdexcept>
+
 // What is the same on every platform.
+
+std::chrono::milliseconds Child::time_left() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+}
 
 std::string Child::read_until(std::string_view expected, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::min(deadline_, std::chrono::steady_clock::now() + limit);
     std::string arrived;
     while (arrived.size() < expected.size()
         || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !read_within(left, arrived)) {
+        if (left.count() <= 0 || !read_within(out_, left, arrived)) {
             break;
         }
     }
     return arrived;
 }
 
+std::string Child::read_to_end(Handle& from, const char* name)
+{
+    std::string all;
+    for (;;) {
+        const auto left = time_left();
+        if (left.count() <= 0) {
+            throw std::runtime_error("the child's " + std::string(name) + " did not end within "
+                + std::to_string(lifetime.count()) + " s; it wrote: \"" + all + "\"");
+        }
+        if (!read_within(from, left, all)) {
+            break;
+        }
+    }
+    close(from);
+    return all;
+}
+
 std::string Child::read_output()
 {
-    return read_to_end(out_);
+    return read_to_end(out_, "standard output");
 }
 
 std::string Child::read_errors()
 {
-    return read_to_end(err_);
+    return read_to_end(err_, "standard error");
+}
+
+int Child::wait()
+{
+    const auto status = wait_within(std::max(time_left(), std::chrono::milliseconds(0)));
+    if (!status) {
+        throw std::runtime_error(
+            "the child did not end within " + std::to_string(lifetime.count()) + " s");
+    }
+    return *status;
 }
 
 Outcome run(const std::vector<std::string>& command, std::string_view input)

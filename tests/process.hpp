@@ -1,8 +1,11 @@
 #pragma once
 
-// Runs a program as a child process, talking to it through pipes.
+// Runs a program as a child process, talking to it through pipes. Every wait
+// has a deadline: a child that hangs fails the test, with what it wrote, and
+// is killed.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +18,19 @@ struct Outcome {
 
 class Child {
 public:
+    // How long a child may take from its start to its end, worst cases
+    // under an emulator included.
+    static constexpr std::chrono::seconds lifetime{60};
+
     // Starts command[0], a path, with the rest as its arguments; throws,
     // with the reason, if it cannot be started.
+#ifdef _WIN32
+    explicit Child(const std::vector<std::string>& command);
+#else
     // With an output_file, the child's standard output goes there instead of
     // to a pipe.
     explicit Child(const std::vector<std::string>& command, const std::string& output_file = {});
+#endif
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
@@ -34,8 +45,10 @@ public:
     // until `limit` passes, or the output ends; returns what arrived.
     std::string read_until(
         std::string_view expected, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Read until the stream ends, or throw, with what arrived, at the deadline.
     std::string read_output();
     std::string read_errors();
+    // The exit status; throws at the deadline.
     int wait();
 
 private:
@@ -48,12 +61,16 @@ private:
     static constexpr Handle no_handle = -1;
     int pid_ = -1;
 #endif
-    // Reads until the other end is closed, then closes this one.
-    static std::string read_to_end(Handle& from);
-    // Waits up to `limit` for standard output and appends what arrives;
-    // false once the output has ended.
-    bool read_within(std::chrono::milliseconds limit, std::string& into);
+    std::string read_to_end(Handle& from, const char* name);
+    [[nodiscard]] std::chrono::milliseconds time_left() const;
+    // Waits up to `limit` for output on `from` and appends what arrives;
+    // false once that output has ended.
+    static bool read_within(Handle from, std::chrono::milliseconds limit, std::string& into);
+    // The exit status, if the child ends within `limit`.
+    std::optional<int> wait_within(std::chrono::milliseconds limit);
+    static void close(Handle& handle);
 
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + lifetime;
     Handle in_ = no_handle;
     Handle out_ = no_handle;
     Handle err_ = no_handle;

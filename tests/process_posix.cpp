@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,14 +16,6 @@ namespace {
 [[noreturn]] void fail(const std::string& what)
 {
     throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-void close_fd(int& fd)
-{
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
 }
 
 // Reads whatever is there; false at end of output.
@@ -40,14 +33,25 @@ bool read_some(int fd, std::string& into)
     return got > 0;
 }
 
+// True once `fd` has something to read, or has ended, within `limit`.
+bool ready_within(int fd, std::chrono::milliseconds limit)
+{
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(limit.count()));
+    if (polled < 0 && errno != EINTR) {
+        fail("poll");
+    }
+    return polled > 0;
+}
+
 } // namespace
 
-std::string Child::read_to_end(int& from)
+void Child::close(int& handle)
 {
-    std::string all;
-    while (from >= 0 && read_some(from, all)) {}
-    close_fd(from);
-    return all;
+    if (handle >= 0) {
+        ::close(handle);
+        handle = -1;
+    }
 }
 
 Child::Child(const std::vector<std::string>& command, const std::string& output_file)
@@ -111,17 +115,28 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
     out_ = out[0];
     err_ = err[0];
 
+    // The report, or the end of the pipe at a good exec, must come in time:
+    // a child that hangs before its exec would otherwise hang the test.
+    const bool reported = ready_within(exec_error[0], time_left());
     int reason = 0;
     ssize_t got = 0;
-    do {
-        got = ::read(exec_error[0], &reason, sizeof reason);
-    } while (got < 0 && errno == EINTR);
+    if (reported) {
+        do {
+            got = ::read(exec_error[0], &reason, sizeof reason);
+        } while (got < 0 && errno == EINTR);
+    }
     ::close(exec_error[0]);
-    if (got == sizeof reason) {
-        close_fd(in_);
-        close_fd(out_);
-        close_fd(err_);
-        wait();
+    if (!reported || got == sizeof reason) {
+        close(in_);
+        close(out_);
+        close(err_);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        if (!reported) {
+            throw std::runtime_error("cannot start " + command.front() + ": no exec within "
+                + std::to_string(lifetime.count()) + " s");
+        }
         errno = reason;
         fail("cannot start " + command.front());
     }
@@ -129,9 +144,9 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
 
 Child::~Child()
 {
-    close_fd(in_);
-    close_fd(out_);
-    close_fd(err_);
+    close(in_);
+    close(out_);
+    close(err_);
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
@@ -158,31 +173,36 @@ void Child::send(std::string_view input) // NOLINT(readability-make-member-funct
 
 void Child::close_input()
 {
-    close_fd(in_);
+    close(in_);
 }
 
 void Child::close_output()
 {
-    close_fd(out_);
+    close(out_);
 }
 
-bool Child::read_within(std::chrono::milliseconds limit, std::string& into)
+bool Child::read_within(int from, std::chrono::milliseconds limit, std::string& into)
 {
-    pollfd ready{out_, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(limit.count()));
-    if (polled < 0 && errno != EINTR) {
-        fail("poll");
-    }
-    return polled <= 0 || read_some(out_, into);
+    return !ready_within(from, limit) || read_some(from, into);
 }
 
-int Child::wait()
+std::optional<int> Child::wait_within(std::chrono::milliseconds limit)
 {
+    // waitpid has no timeout: look, and sleep a little between looks.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
             fail("waitpid");
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -19,14 +19,6 @@ namespace {
     throw std::runtime_error(what + ": " + reason);
 }
 
-void close_handle(void*& handle)
-{
-    if (handle != nullptr) {
-        CloseHandle(handle);
-        handle = nullptr;
-    }
-}
-
 // One argument, quoted so that the child's C runtime reads it back as it is.
 std::string quoted(const std::string& word)
 {
@@ -77,15 +69,15 @@ bool read_some(HANDLE from, std::string& into)
 
 } // namespace
 
-std::string Child::read_to_end(void*& from)
+void Child::close(void*& handle)
 {
-    std::string all;
-    while (from != nullptr && read_some(from, all)) {}
-    close_handle(from);
-    return all;
+    if (handle != no_handle) {
+        CloseHandle(handle);
+        handle = no_handle;
+    }
 }
 
-Child::Child(const std::vector<std::string>& command, const std::string& output_file)
+Child::Child(const std::vector<std::string>& command)
 {
     HANDLE in_read = nullptr;
     HANDLE in_write = nullptr;
@@ -94,17 +86,8 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
     HANDLE err_read = nullptr;
     HANDLE err_write = nullptr;
     make_pipe(in_read, in_write, true);
+    make_pipe(out_read, out_write, false);
     make_pipe(err_read, err_write, false);
-    if (output_file.empty()) {
-        make_pipe(out_read, out_write, false);
-    } else {
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        out_write = CreateFileA(output_file.c_str(), GENERIC_WRITE,
-            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-        if (out_write == INVALID_HANDLE_VALUE) {
-            fail("open " + output_file);
-        }
-    }
 
     std::string line;
     for (const auto& word : command) {
@@ -127,9 +110,9 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
     out_ = out_read;
     err_ = err_read;
     if (ok == 0) {
-        close_handle(in_);
-        close_handle(out_);
-        close_handle(err_);
+        close(in_);
+        close(out_);
+        close(err_);
         SetLastError(reason);
         fail("cannot start " + command.front());
     }
@@ -139,13 +122,13 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
 
 Child::~Child()
 {
-    close_handle(in_);
-    close_handle(out_);
-    close_handle(err_);
+    close(in_);
+    close(out_);
+    close(err_);
     if (process_ != nullptr) {
         TerminateProcess(process_, 1);
         WaitForSingleObject(process_, INFINITE);
-        close_handle(process_);
+        close(process_);
     }
 }
 
@@ -167,25 +150,25 @@ void Child::send(std::string_view input) // NOLINT(readability-make-member-funct
 
 void Child::close_input()
 {
-    close_handle(in_);
+    close(in_);
 }
 
 void Child::close_output()
 {
-    close_handle(out_);
+    close(out_);
 }
 
 // Anonymous pipes have no timed read: look, and sleep a little between looks.
-bool Child::read_within(std::chrono::milliseconds limit, std::string& into)
+bool Child::read_within(void* from, std::chrono::milliseconds limit, std::string& into)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         DWORD available = 0;
-        if (PeekNamedPipe(out_, nullptr, 0, nullptr, &available, nullptr) == 0) {
+        if (PeekNamedPipe(from, nullptr, 0, nullptr, &available, nullptr) == 0) {
             return false; // the child closed its end and all has been read
         }
         if (available > 0) {
-            return read_some(out_, into);
+            return read_some(from, into);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return true;
@@ -194,13 +177,15 @@ bool Child::read_within(std::chrono::milliseconds limit, std::string& into)
     }
 }
 
-int Child::wait()
+std::optional<int> Child::wait_within(std::chrono::milliseconds limit)
 {
-    WaitForSingleObject(process_, INFINITE);
+    if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
     DWORD status = 0;
     if (GetExitCodeProcess(process_, &status) == 0) {
         fail("GetExitCodeProcess");
     }
-    close_handle(process_);
+    close(process_);
     return static_cast<int>(status);
 }

@@ -10,6 +10,7 @@
 #   user_build.sh lintian  SCRATCH
 #   user_build.sh package  SCRATCH DIALOGUE_TEST [EMULATOR...]
 #   user_build.sh hardened SCRATCH
+#   user_build.sh uninstall SCRATCH
 # Exit 77: skipped, because the tool a step needs is missing.
 set -eu
 step=$1
@@ -47,16 +48,16 @@ setup)
     shift 4
     rm -rf "$scratch"
     mkdir -p "$scratch"
-    # The project's own defaults: nothing from the caller's environment.
-    (
-        unset CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TYPE CMAKE_GENERATOR SOURCE_DATE_EPOCH
-        CMAKE_EXPORT_COMPILE_COMMANDS=ON "$cmake" -S "$source" -B "$build" "$@"
-    )
-    "$cmake" --build "$build"
-    "$cmake" --install "$build" --prefix "$prefix"
+    # The project's own defaults: nothing from the caller's environment but
+    # the PATH (and, for speed alone, the build's parallel level). Installed
+    # first and packaged in the same folder after, as the README allows.
+    env -i PATH="$PATH" CMAKE_EXPORT_COMPILE_COMMANDS=ON "$cmake" -S "$source" -B "$build" "$@"
+    env -i PATH="$PATH" ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
+        "$cmake" --build "$build"
+    env -i PATH="$PATH" "$cmake" --install "$build" --prefix "$prefix"
     if [ "$package" = yes ]; then
         if have dpkg-deb && have dpkg-shlibdeps; then
-            (cd "$build" && "$cpack" -G DEB)
+            (cd "$build" && env -i PATH="$PATH" "$cpack" -G DEB)
             dpkg-deb -x "$(deb)" "$unpacked"
         else
             echo "no package: dpkg-deb or dpkg-shlibdeps not found (Debian: dpkg-dev)" >"$scratch/no-package"
@@ -121,8 +122,10 @@ package)
     package=$(deb)
     depends=$(dpkg-deb -f "$package" Depends)
     echo "Depends: $depends"
+    # The package names alone, without versions or alternatives' bars.
+    names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/^ *//; s/ *$//')
     for library in libc6 libstdc++6; do
-        echo "$depends" | grep -q "\\b$library\\b" || fail "Depends does not name $library"
+        echo "$names" | grep -qxF "$library" || fail "Depends does not name $library"
     done
     DIVIDE_PROGRAM=$unpacked/usr/bin/divide "$@" --gtest_brief=1
     ;;
@@ -131,12 +134,25 @@ hardened)
     have hardening-check || skip "hardening-check not found (Debian: devscripts)"
     program=$unpacked/usr/bin/divide
     [ -f "$program" ] || program=$prefix/bin/divide
-    report=$(hardening-check "$program") || true
-    echo "$report"
-    for property in 'Position Independent Executable' 'Stack protected' \
-        'Read-only relocations' 'Immediate binding'; do
-        echo "$report" | grep -q "^ $property: yes" || fail "$property: not yes"
-    done
+    # Control-flow protection is not asked for: Debian 12's start files
+    # carry no CET marking, so no program of it can have it.
+    hardening-check --nocfprotection "$program" || fail "hardening-check failed"
+    ;;
+
+uninstall)
+    # The README's uninstall, after the README's install and package steps
+    # in this one build folder: exactly the installed files go.
+    manifest=$build/install_manifest.txt
+    listed=$(LC_ALL=C sort "$manifest")
+    installed=$(find "$prefix" ! -type d | LC_ALL=C sort)
+    [ "$listed" = "$installed" ] ||
+        fail "the install manifest is not the installed files; listed:
+$listed
+installed:
+$installed"
+    xargs rm -v <"$manifest"
+    left=$(find "$prefix" ! -type d)
+    [ -z "$left" ] || fail "left after the uninstall: $left"
     ;;
 
 *)

@@ -1,0 +1,65 @@
+#!/bin/sh
+# A distribution's build of the program, in a scratch tree of its own, where
+# the packager's flags must hold:
+#
+#   packager_build.sh hardening-off SCRATCH SOURCE CMAKE CXX
+#       with DIVIDE_HARDENING off, the packager's CXXFLAGS and LDFLAGS alone
+#       decide: here no stack protector, and lazy binding.
+#   packager_build.sh fortify-kept  SCRATCH SOURCE CMAKE CXX
+#       a compiler that itself defines _FORTIFY_SOURCE (as Ubuntu's does, at
+#       level 3) keeps its level: the project adds no definition and the
+#       build draws no warning.
+# Exit 77: skipped, because hardening-check is missing.
+set -eu
+step=$1 scratch=$2 source=$3 cmake=$4 cxx=$5
+build=$scratch/build
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Configures and builds the program alone, with nothing from the caller's
+# environment but the PATH and what is given here; prints the build's output.
+build() {
+    env -i PATH="$PATH" CMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" \
+        "$cmake" -S "$source" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER="$compiler" \
+        $options >/dev/null
+    env -i PATH="$PATH" "$cmake" --build "$build" --target divide 2>&1
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+compiler=$cxx
+case $step in
+hardening-off)
+    command -v hardening-check >/dev/null 2>&1 || {
+        echo "skipped: hardening-check not found (Debian: devscripts)"
+        exit 77
+    }
+    options=-DDIVIDE_HARDENING=OFF
+    build CXXFLAGS=-fno-stack-protector LDFLAGS=-Wl,-z,lazy
+    report=$(hardening-check "$build/divide") || true
+    echo "$report"
+    for property in 'Stack protected' 'Immediate binding'; do
+        echo "$report" | grep -q "^ $property: no" || fail "$property: the project's flag won"
+    done
+    ;;
+
+fortify-kept)
+    compiler=$scratch/c++
+    printf '#!/bin/sh\nexec "%s" -D_FORTIFY_SOURCE=3 "$@"\n' "$cxx" >"$compiler"
+    chmod +x "$compiler"
+    options=
+    output=$(build)
+    echo "$output"
+    if echo "$output" | grep -i 'warning'; then fail "the build drew a warning"; fi
+    if grep '_FORTIFY_SOURCE' "$build/compile_commands.json"; then
+        fail "the project defines _FORTIFY_SOURCE over the compiler's own level"
+    fi
+    ;;
+
+*)
+    fail "unknown step $step"
+    ;;
+esac
