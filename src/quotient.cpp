@@ -2,11 +2,17 @@
 
 namespace {
 
-// |value| in 64 bits, where even -2147483648 has a magnitude.
-std::int64_t magnitude(std::int32_t value)
+// The count and the magnitudes never exceed 2^31, so they fit the fastest
+// unsigned type of 32 bits or more: a single register on every target, where
+// a 64-bit type would take two on 32-bit machines.
+using Count = std::uint_fast32_t;
+
+// |value|, where even -2147483648 has a magnitude: 0 - value in unsigned
+// arithmetic, which wraps instead of overflowing.
+Count magnitude(std::int32_t value)
 {
-    const std::int64_t wide = value;
-    return wide < 0 ? -wide : wide;
+    const auto bits = static_cast<std::uint32_t>(value);
+    return value < 0 ? std::uint32_t{0} - bits : bits;
 }
 
 } // namespace
@@ -20,20 +26,18 @@ std::optional<std::int64_t> divide_by_subtraction(std::int32_t x, std::int32_t y
         return std::nullopt;
     }
 
-    // Count on magnitudes so that every subtraction moves the running value
-    // toward zero; in 64 bits it never overflows. The loop stops once the
-    // running value reaches zero or passes it, so it makes |x| / |y|
-    // subtractions when y divides x and one more otherwise.
-    const std::int64_t step = magnitude(y);
-    std::int64_t remaining = magnitude(x);
-    std::int64_t count = 0;
-    do {
+    // Count on magnitudes, so that every subtraction moves the running value
+    // toward zero, and subtract only while a whole step is left: |x| / |y|
+    // subtractions, the quotient truncated toward zero, and no subtraction
+    // ever goes below zero.
+    const Count step = magnitude(y);
+    Count remaining = magnitude(x);
+    Count count = 0;
+    while (remaining >= step) {
         remaining -= step;
         ++count;
-    } while (remaining > 0);
-    if (remaining < 0) {
-        --count; // the last subtraction went past zero: it does not count
     }
 
-    return (x < 0) == (y < 0) ? count : -count;
+    const auto quotient = static_cast<std::int64_t>(count);
+    return (x < 0) == (y < 0) ? quotient : -quotient;
 }
