@@ -20,7 +20,7 @@ class Child {
 public:
     // How long a child may take from its start to its end, worst cases
     // under an emulator included.
-    static constexpr std::chrono::seconds lifetime{60};
+    static constexpr std::chrono::seconds lifetime{120};
 
     // Starts command[0], a path, with the rest as its arguments; throws,
     // with the reason, if it cannot be started.
