@@ -1,0 +1,150 @@
+#!/bin/sh
+# Makes every artifact of a release from this checkout's last commit, into
+# dist/ (and nothing else there), then lists them with their sizes:
+#
+#   divide-VERSION.tar.gz                    the source
+#   divide_VERSION_ARCH.deb                  Debian packages, every Linux architecture
+#   divide-VERSION-1.ARCH.rpm                RPM packages, x86_64 and aarch64
+#   divide-VERSION-ARCH-linux.tar.gz         static programs, x86_64, aarch64, armhf
+#   divide-VERSION-windows-x86_64.zip        the Windows program
+#   SHA256SUMS                               their checksums, for sha256sum -c
+#
+# Every byte comes from the commit: times are the commit's, owners root, and
+# the builder's umask and folder leave no trace, so two runs give the same
+# SHA256SUMS. The builds are made in build-release-*/, side by side.
+# It needs the Debian packages that .ci/run installs, and no network.
+# Usage: packaging/release.sh   (from the top of a clean checkout)
+set -eu
+
+fail() {
+    echo "release.sh: $*" >&2
+    exit 1
+}
+
+[ -f packaging/release.sh ] && [ -f CMakeLists.txt ] ||
+    fail "run it from the top of the checkout, as packaging/release.sh"
+
+# What it needs, each with the Debian package that has it.
+missing=
+need() {
+    command -v "$1" >/dev/null 2>&1 || missing="$missing
+  $1 (Debian: $2)"
+}
+need git git
+need cmake cmake
+need g++ g++
+need gzip gzip
+need zip zip
+need dpkg-shlibdeps dpkg-dev
+need rpmbuild rpm
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+architectures=
+while read -r debian triplet _ _ qemu _; do
+    case $debian in '' | '#'*) continue ;; esac
+    architectures="$architectures $debian"
+    [ "$qemu" = - ] || need "$triplet-g++" "g++-$triplet"
+done <cmake/architectures.txt
+[ -z "$missing" ] || fail "missing tools:$missing"
+
+git diff --quiet HEAD -- && [ -z "$(git status --porcelain)" ] ||
+    fail "the checkout has uncommitted changes: a release is made from a commit"
+
+version=$(sed -n 's/^project(divide VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+# Archive members carry the umask's marks unless told otherwise.
+umask 022
+
+dist=dist
+rm -rf "$dist" build-release-*
+mkdir "$dist"
+
+# Side-by-side builds, each with its log in build-release-NAME/release.log:
+# `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
+# stage/) build-release-NAME.
+pids=
+build() {
+    name=$1
+    shift
+    mkdir "build-release-$name"
+    (
+        cmake -S . -B "build-release-$name" -DBUILD_TESTING=OFF "$@"
+        cmake --build "build-release-$name"
+        cmake --install "build-release-$name" --strip --prefix "$PWD/build-release-$name/stage"
+    ) >"build-release-$name/release.log" 2>&1 &
+    pids="$pids $!:$name"
+}
+cross() {
+    echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1"
+}
+
+for arch in $architectures; do
+    if [ "$arch" = amd64 ]; then build "$arch"; else build "$arch" $(cross "$arch"); fi
+done
+# The portable programs: Debian architecture and the name users know it by.
+portables="amd64:x86_64 arm64:aarch64 armhf:armhf"
+for portable in $portables; do
+    arch=${portable%%:*}
+    if [ "$arch" = amd64 ]; then set --; else set -- $(cross "$arch"); fi
+    build "static-$arch" -DDIVIDE_STATIC=ON "$@"
+done
+build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
+
+for job in $pids; do
+    if ! wait "${job%%:*}"; then
+        tail -n 40 "build-release-${job#*:}/release.log" >&2
+        fail "the build ${job#*:} failed; its log is build-release-${job#*:}/release.log"
+    fi
+done
+
+# The source: the commit's tracked files under divide-VERSION/.
+git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
+    gzip -9n >"$dist/divide-$version.tar.gz"
+
+# The packages.
+for arch in $architectures; do
+    (cd "build-release-$arch" && cpack -G DEB) >>"build-release-$arch/release.log" 2>&1 ||
+        fail "packaging for $arch failed; see build-release-$arch/release.log"
+    cp "build-release-$arch/divide_${version}_$arch.deb" "$dist/"
+done
+for arch in amd64 arm64; do
+    (cd "build-release-$arch" && cpack -G RPM) >>"build-release-$arch/release.log" 2>&1 ||
+        fail "the RPM for $arch failed; see build-release-$arch/release.log"
+    cp "build-release-$arch"/divide-"$version"-1.*.rpm "$dist/"
+done
+
+# An archive's folder: its files with the commit's time and plain modes.
+settle() {
+    chmod -R u=rwX,go=rX "$1"
+    find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+for portable in $portables; do
+    arch=${portable%%:*} name=divide-$version-${portable#*:}-linux
+    folder=build-release-static-$arch/$name
+    mkdir "$folder"
+    cp "build-release-static-$arch/stage/bin/divide" "build-release-static-$arch/divide.1" \
+        LICENSE README.md "$folder/"
+    settle "$folder"
+    tar -C "$(dirname "$folder")" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
+        -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
+done
+
+name=divide-$version-windows-x86_64
+folder=build-release-windows/$name
+mkdir "$folder"
+cp build-release-windows/stage/bin/divide.exe "$folder/"
+sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
+sed 's/$/\r/' README.md >"$folder/README.txt"
+settle "$folder"
+(cd build-release-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
+    "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt")
+
+(cd "$dist" && sha256sum -- * >../build-release-SHA256SUMS)
+mv build-release-SHA256SUMS "$dist/SHA256SUMS"
+
+echo "release $version in $dist/:"
+for file in "$dist"/*; do
+    printf '%10d  %s\n' "$(wc -c <"$file")" "${file#"$dist"/}"
+done
