@@ -11,7 +11,7 @@
 #
 # Every byte comes from the commit: times are the commit's, owners root, and
 # the builder's umask and folder leave no trace, so two runs give the same
-# SHA256SUMS. The builds are made in build-release-*/, side by side.
+# SHA256SUMS. The builds are made in build-dist-*/, side by side.
 # It needs the Debian packages that .ci/run installs, and no network.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu
@@ -57,22 +57,22 @@ export SOURCE_DATE_EPOCH
 umask 022
 
 dist=dist
-rm -rf "$dist" build-release-*
+rm -rf "$dist" build-dist-*
 mkdir "$dist"
 
-# Side-by-side builds, each with its log in build-release-NAME/release.log:
+# Side-by-side builds, each with its log in build-dist-NAME/release.log:
 # `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
-# stage/) build-release-NAME.
+# stage/) build-dist-NAME.
 pids=
 build() {
     name=$1
     shift
-    mkdir "build-release-$name"
+    mkdir "build-dist-$name"
     (
-        cmake -S . -B "build-release-$name" -DBUILD_TESTING=OFF "$@"
-        cmake --build "build-release-$name"
-        cmake --install "build-release-$name" --strip --prefix "$PWD/build-release-$name/stage"
-    ) >"build-release-$name/release.log" 2>&1 &
+        cmake -S . -B "build-dist-$name" -DBUILD_TESTING=OFF "$@"
+        cmake --build "build-dist-$name"
+        cmake --install "build-dist-$name" --strip --prefix "$PWD/build-dist-$name/stage"
+    ) >"build-dist-$name/release.log" 2>&1 &
     pids="$pids $!:$name"
 }
 cross() {
@@ -93,8 +93,8 @@ build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 
 for job in $pids; do
     if ! wait "${job%%:*}"; then
-        tail -n 40 "build-release-${job#*:}/release.log" >&2
-        fail "the build ${job#*:} failed; its log is build-release-${job#*:}/release.log"
+        tail -n 40 "build-dist-${job#*:}/release.log" >&2
+        fail "the build ${job#*:} failed; its log is build-dist-${job#*:}/release.log"
     fi
 done
 
@@ -104,14 +104,14 @@ git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
 
 # The packages.
 for arch in $architectures; do
-    (cd "build-release-$arch" && cpack -G DEB) >>"build-release-$arch/release.log" 2>&1 ||
-        fail "packaging for $arch failed; see build-release-$arch/release.log"
-    cp "build-release-$arch/divide_${version}_$arch.deb" "$dist/"
+    (cd "build-dist-$arch" && cpack -G DEB) >>"build-dist-$arch/release.log" 2>&1 ||
+        fail "packaging for $arch failed; see build-dist-$arch/release.log"
+    cp "build-dist-$arch/divide_${version}_$arch.deb" "$dist/"
 done
 for arch in amd64 arm64; do
-    (cd "build-release-$arch" && cpack -G RPM) >>"build-release-$arch/release.log" 2>&1 ||
-        fail "the RPM for $arch failed; see build-release-$arch/release.log"
-    cp "build-release-$arch"/divide-"$version"-1.*.rpm "$dist/"
+    (cd "build-dist-$arch" && cpack -G RPM) >>"build-dist-$arch/release.log" 2>&1 ||
+        fail "the RPM for $arch failed; see build-dist-$arch/release.log"
+    cp "build-dist-$arch"/divide-"$version"-1.*.rpm "$dist/"
 done
 
 # An archive's folder: its files with the commit's time and plain modes.
@@ -122,9 +122,9 @@ settle() {
 
 for portable in $portables; do
     arch=${portable%%:*} name=divide-$version-${portable#*:}-linux
-    folder=build-release-static-$arch/$name
+    folder=build-dist-static-$arch/$name
     mkdir "$folder"
-    cp "build-release-static-$arch/stage/bin/divide" "build-release-static-$arch/divide.1" \
+    cp "build-dist-static-$arch/stage/bin/divide" "build-dist-static-$arch/divide.1" \
         LICENSE README.md "$folder/"
     settle "$folder"
     tar -C "$(dirname "$folder")" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
@@ -132,17 +132,17 @@ for portable in $portables; do
 done
 
 name=divide-$version-windows-x86_64
-folder=build-release-windows/$name
+folder=build-dist-windows/$name
 mkdir "$folder"
-cp build-release-windows/stage/bin/divide.exe "$folder/"
+cp build-dist-windows/stage/bin/divide.exe "$folder/"
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 sed 's/$/\r/' README.md >"$folder/README.txt"
 settle "$folder"
-(cd build-release-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
+(cd build-dist-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
     "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt")
 
-(cd "$dist" && sha256sum -- * >../build-release-SHA256SUMS)
-mv build-release-SHA256SUMS "$dist/SHA256SUMS"
+(cd "$dist" && sha256sum -- * >../build-dist-SHA256SUMS)
+mv build-dist-SHA256SUMS "$dist/SHA256SUMS"
 
 echo "release $version in $dist/:"
 for file in "$dist"/*; do
