@@ -53,8 +53,6 @@ version=$(sed -n 's/^project(divide VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-# Archive members carry the umask's marks unless told otherwise.
-umask 022
 
 dist=dist
 rm -rf "$dist" build-dist-*
