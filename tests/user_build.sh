@@ -127,6 +127,9 @@ package)
     for library in libc6 libstdc++6; do
         echo "$names" | grep -qxF "$library" || fail "Depends does not name $library"
     done
+    # A machine of the package's architecture has its libraries under their
+    # own names, not a cross toolchain's (libc6:armel, libgcc-s1-armel-cross).
+    if echo "$names" | grep -E ':|-cross$'; then fail "Depends names a cross toolchain's package"; fi
     DIVIDE_PROGRAM=$unpacked/usr/bin/divide "$@" --gtest_brief=1
     ;;
 
