@@ -46,7 +46,7 @@ while read -r debian triplet _ _ qemu _; do
 done <cmake/architectures.txt
 [ -z "$missing" ] || fail "missing tools:$missing"
 
-git diff --quiet HEAD -- && [ -z "$(git status --porcelain)" ] ||
+[ -z "$(git status --porcelain)" ] ||
     fail "the checkout has uncommitted changes: a release is made from a commit"
 
 version=$(sed -n 's/^project(divide VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -73,19 +73,20 @@ build() {
     ) >"build-dist-$name/release.log" 2>&1 &
     pids="$pids $!:$name"
 }
-cross() {
-    echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1"
+# The settings that build for a Debian architecture: none for this machine's.
+target() {
+    [ "$1" = amd64 ] ||
+        echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1"
 }
 
 for arch in $architectures; do
-    if [ "$arch" = amd64 ]; then build "$arch"; else build "$arch" $(cross "$arch"); fi
+    build "$arch" $(target "$arch")
 done
 # The portable programs: Debian architecture and the name users know it by.
 portables="amd64:x86_64 arm64:aarch64 armhf:armhf"
 for portable in $portables; do
     arch=${portable%%:*}
-    if [ "$arch" = amd64 ]; then set --; else set -- $(cross "$arch"); fi
-    build "static-$arch" -DDIVIDE_STATIC=ON "$@"
+    build "static-$arch" -DDIVIDE_STATIC=ON $(target "$arch")
 done
 build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 

@@ -68,6 +68,8 @@ private:
     static bool read_within(Handle from, std::chrono::milliseconds limit, std::string& into);
     // The exit status, if the child ends within `limit`.
     std::optional<int> wait_within(std::chrono::milliseconds limit);
+    // Closes every pipe and kills the child, if one was started.
+    void stop();
     static void close(Handle& handle);
 
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + lifetime;

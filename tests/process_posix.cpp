@@ -127,12 +127,7 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
     }
     ::close(exec_error[0]);
     if (!reported || got == sizeof reason) {
-        close(in_);
-        close(out_);
-        close(err_);
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        stop();
         if (!reported) {
             throw std::runtime_error("cannot start " + command.front() + ": no exec within "
                 + std::to_string(lifetime.count()) + " s");
@@ -144,12 +139,18 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
 
 Child::~Child()
 {
+    stop();
+}
+
+void Child::stop()
+{
     close(in_);
     close(out_);
     close(err_);
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 }
 

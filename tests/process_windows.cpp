@@ -110,9 +110,7 @@ Child::Child(const std::vector<std::string>& command)
     out_ = out_read;
     err_ = err_read;
     if (ok == 0) {
-        close(in_);
-        close(out_);
-        close(err_);
+        stop();
         SetLastError(reason);
         fail("cannot start " + command.front());
     }
@@ -122,10 +120,15 @@ Child::Child(const std::vector<std::string>& command)
 
 Child::~Child()
 {
+    stop();
+}
+
+void Child::stop()
+{
     close(in_);
     close(out_);
     close(err_);
-    if (process_ != nullptr) {
+    if (process_ != no_handle) {
         TerminateProcess(process_, 1);
         WaitForSingleObject(process_, INFINITE);
         close(process_);

@@ -109,27 +109,13 @@ $left"
     ;;
 
 lintian)
-    have lintian || skip "lintian not found"
     package=$(deb)
-    # lintian warns on standard error when run as root; its findings go to
-    # standard output.
-    found=$(lintian --pedantic --display-info "$package") || fail "lintian failed: $found"
-    [ -z "$found" ] || fail "lintian:
-$found"
+    sh "$(dirname "$0")/deb_package.sh" lintian "$package"
     ;;
 
 package)
     package=$(deb)
-    depends=$(dpkg-deb -f "$package" Depends)
-    echo "Depends: $depends"
-    # The package names alone, without versions or alternatives' bars.
-    names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/^ *//; s/ *$//')
-    for library in libc6 libstdc++6; do
-        echo "$names" | grep -qxF "$library" || fail "Depends does not name $library"
-    done
-    # A machine of the package's architecture has its libraries under their
-    # own names, not a cross toolchain's (libc6:armel, libgcc-s1-armel-cross).
-    if echo "$names" | grep -E ':|-cross$'; then fail "Depends names a cross toolchain's package"; fi
+    sh "$(dirname "$0")/deb_package.sh" depends "$package"
     DIVIDE_PROGRAM=$unpacked/usr/bin/divide "$@" --gtest_brief=1
     ;;
 
