@@ -53,7 +53,8 @@ fortify-kept)
     options=
     output=$(build)
     echo "$output"
-    if echo "$output" | grep -i 'warning'; then fail "the build drew a warning"; fi
+    # A compiler's diagnostic, not a path that happens to hold the word.
+    if echo "$output" | grep -E ': warning: |^CMake Warning'; then fail "the build drew a warning"; fi
     if grep '_FORTIFY_SOURCE' "$build/compile_commands.json"; then
         fail "the project defines _FORTIFY_SOURCE over the compiler's own level"
     fi

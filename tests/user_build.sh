@@ -17,7 +17,9 @@ step=$1
 scratch=$2
 shift 2
 build=$scratch/build
-prefix=$scratch/prefix
+# A blank in the prefix, as a user's may have: the install and the
+# uninstall recipe must keep each path whole.
+prefix="$scratch/my prefix"
 unpacked=$scratch/unpacked
 
 fail() {
@@ -81,14 +83,9 @@ release)
 install)
     name=$1
     shift
-    expected="bin/$name"
-    case $name in
-    *.exe) ;;
-    *) expected="$expected
-share/doc/divide/changelog.gz
-share/doc/divide/copyright
-share/man/man1/divide.1.gz" ;;
-    esac
+    # The files the build says it installs (README: Install).
+    . "$build/facts.sh"
+    expected=$(echo "$DIVIDE_INSTALLED" | LC_ALL=C sort)
     installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
     [ "$installed" = "$expected" ] ||
         fail "installed files differ from the promised ones; installed:
@@ -100,9 +97,8 @@ $expected"
     ;;
 
 manual)
-    page=$prefix/share/man/man1/divide.1.gz
-    gzip -t "$page" || fail "the manual page is not gzip"
-    if left=$(gzip -dc "$page" | grep -n '@[A-Za-z_][A-Za-z0-9_]*@'); then
+    page=$prefix/share/man/man1/divide.1
+    if left=$(grep -n '@[A-Za-z_][A-Za-z0-9_]*@' "$page"); then
         fail "the installed manual page holds unsubstituted variables:
 $left"
     fi
@@ -139,7 +135,7 @@ uninstall)
 $listed
 installed:
 $installed"
-    xargs rm -v <"$manifest"
+    xargs -d '\n' rm -v -- <"$manifest"
     left=$(find "$prefix" ! -type d)
     [ -z "$left" ] || fail "left after the uninstall: $left"
     ;;

@@ -1,0 +1,41 @@
+# facts.sh in the build folder: the release's and this target's facts, as
+# shell assignments, for the scripts around the build (`. build/facts.sh`),
+# so that none of them has to find a fact out again.
+
+# A value as one shell word, in single quotes.
+function(divide_shell_quote out value)
+  string(REPLACE "'" "'\\''" value "${value}")
+  set(${out} "'${value}'" PARENT_SCOPE)
+endfunction()
+
+set(_facts "# Written by CMake: the facts of this build, for the scripts around it.\n")
+foreach(name VERSION PACKAGE_RELEASE MAINTAINER RELEASE_EPOCH DEB)
+  if(name STREQUAL "VERSION")
+    set(value "${PROJECT_VERSION}")
+  else()
+    set(value "${DIVIDE_${name}}")
+  endif()
+  divide_shell_quote(value "${value}")
+  string(APPEND _facts "DIVIDE_${name}=${value}\n")
+endforeach()
+# This target's row of cmake/architectures.txt, empty where it has none.
+set(_facts_names DEBIAN_ARCH RPM_ARCH TRIPLET MULTIARCH)
+set(_facts_columns DEBIAN RPM TRIPLET MULTIARCH)
+foreach(fact column IN ZIP_LISTS _facts_names _facts_columns)
+  divide_shell_quote(value "${DIVIDE_ARCH_${column}}")
+  string(APPEND _facts "DIVIDE_${fact}=${value}\n")
+endforeach()
+# The emulator as words of a command line: eval "set -- $DIVIDE_EMULATOR".
+set(_emulator "")
+foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+  divide_shell_quote(word "${word}")
+  string(APPEND _emulator " ${word}")
+endforeach()
+string(STRIP "${_emulator}" _emulator)
+divide_shell_quote(_emulator "${_emulator}")
+string(APPEND _facts "DIVIDE_EMULATOR=${_emulator}\n")
+# The files a plain install writes, relative to its prefix, one per line.
+list(JOIN DIVIDE_INSTALLED "\n" _installed)
+divide_shell_quote(_installed "${_installed}")
+string(APPEND _facts "DIVIDE_INSTALLED=${_installed}\n")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/facts.sh CONTENT "${_facts}")

@@ -1,0 +1,66 @@
+# The release's own policy, apart from the program's tests: the build a
+# user gets, made afresh and packaged, judged by the host's packaging tools.
+# A distribution's test run leaves these out (-DDIVIDE_RELEASE_CHECKS=OFF);
+# they carry the label "release". Included by tests/CMakeLists.txt.
+
+# The Debian changelog's newest entry is this release, by its maintainer.
+add_test(NAME changelog_is_this_release
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changelog.sh ${PROJECT_SOURCE_DIR}/packaging/changelog
+                 ${PROJECT_VERSION} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
+set_tests_properties(changelog_is_this_release PROPERTIES SKIP_RETURN_CODE 77)
+
+# The build a user gets, made afresh from the source in a scratch tree, so
+# that this tree's own settings (sanitizers, strict warnings) are not in its
+# way; the tests after it check what it promises.
+set(user_build sh ${CMAKE_CURRENT_SOURCE_DIR}/user_build.sh)
+set(user_scratch ${CMAKE_CURRENT_BINARY_DIR}/user-build)
+if(CMAKE_TOOLCHAIN_FILE)
+  set(user_compiler -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+  if(DIVIDE_DEBIAN_ARCH)
+    list(APPEND user_compiler -DDIVIDE_DEBIAN_ARCH=${DIVIDE_DEBIAN_ARCH})
+  endif()
+else()
+  set(user_compiler -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+endif()
+# The Debian package is made by native Linux builds and by Debian's cross
+# builds.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND (NOT CMAKE_CROSSCOMPILING OR DIVIDE_DEBIAN_ARCH))
+  set(user_package yes)
+else()
+  set(user_package no)
+endif()
+set(run_dialogue_test ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dialogue_test>)
+
+add_test(NAME user_build
+         COMMAND ${user_build} setup ${user_scratch} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND}
+                 ${CMAKE_CPACK_COMMAND} ${user_package} ${user_compiler})
+add_test(NAME user_build_is_release COMMAND ${user_build} release ${user_scratch})
+add_test(NAME user_install
+         COMMAND ${user_build} install ${user_scratch} $<TARGET_FILE_NAME:divide> ${run_dialogue_test})
+set(user_checks user_build_is_release user_install)
+if(UNIX)
+  add_test(NAME user_manual_substituted COMMAND ${user_build} manual ${user_scratch})
+  add_test(NAME user_program_hardened COMMAND ${user_build} hardened ${user_scratch})
+  list(APPEND user_checks user_manual_substituted user_program_hardened)
+endif()
+if(user_package)
+  add_test(NAME user_package_lintian COMMAND ${user_build} lintian ${user_scratch})
+  add_test(NAME user_package COMMAND ${user_build} package ${user_scratch} ${run_dialogue_test})
+  list(APPEND user_checks user_package_lintian user_package)
+endif()
+# Last, once every check of the installed files is done.
+add_test(NAME user_uninstall COMMAND ${user_build} uninstall ${user_scratch})
+set_tests_properties(user_build PROPERTIES FIXTURES_SETUP user_build TIMEOUT ${build_limit})
+set_tests_properties(user_uninstall PROPERTIES FIXTURES_CLEANUP user_build)
+set_tests_properties(${user_checks} PROPERTIES FIXTURES_REQUIRED user_build SKIP_RETURN_CODE 77)
+
+# A distribution's build, with its own flags, on the machine's own compiler.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+  foreach(step hardening-off fortify-kept)
+    add_test(NAME packager_${step}
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packager_build.sh ${step}
+                     ${CMAKE_CURRENT_BINARY_DIR}/packager-${step} ${PROJECT_SOURCE_DIR}
+                     ${CMAKE_COMMAND} ${CMAKE_CXX_COMPILER})
+    set_tests_properties(packager_${step} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${build_limit})
+  endforeach()
+endif()
