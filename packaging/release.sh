@@ -4,15 +4,16 @@
 #
 #   divide-VERSION.tar.gz                    the source
 #   divide_VERSION_ARCH.deb                  Debian packages, every Linux architecture
-#   divide-VERSION-1.ARCH.rpm                RPM packages, x86_64 and aarch64
+#   divide-VERSION-RELEASE.ARCH.rpm          RPM packages, x86_64 and aarch64
 #   divide-VERSION-ARCH-linux.tar.gz         static programs, x86_64, aarch64, armhf
 #   divide-VERSION-windows-x86_64.zip        the Windows program
 #   SHA256SUMS                               their checksums, for sha256sum -c
 #
 # Every byte comes from the commit: times are the commit's, owners root, and
 # the builder's umask and folder leave no trace, so two runs give the same
-# SHA256SUMS. The builds are made in build-dist-*/, side by side.
-# It needs the Debian packages that .ci/run installs, and no network.
+# SHA256SUMS. The builds are made in build-dist-*/, side by side; the names
+# and versions come from their facts.sh. It needs the tools of
+# packaging/release-tools.txt and the cross compilers, and no network.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu
 
@@ -30,27 +31,23 @@ need() {
     command -v "$1" >/dev/null 2>&1 || missing="$missing
   $1 (Debian: $2)"
 }
-need git git
-need cmake cmake
-need g++ g++
-need gzip gzip
-need zip zip
-need dpkg-shlibdeps dpkg-dev
-need rpmbuild rpm
-need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+while read -r tool package; do
+    case $tool in '' | '#'*) continue ;; esac
+    need "$tool" "$package"
+done <packaging/release-tools.txt
+[ -z "$missing" ] || fail "missing tools:$missing"
 architectures=
-while read -r debian triplet _ _ qemu _; do
-    case $debian in '' | '#'*) continue ;; esac
+while read -r debian triplet _ qemu _; do
     architectures="$architectures $debian"
     [ "$qemu" = - ] || need "$triplet-g++" "g++-$triplet"
-done <cmake/architectures.txt
+done <<EOF
+$(cmake -P cmake/Architectures.cmake)
+EOF
 [ -z "$missing" ] || fail "missing tools:$missing"
 
 [ -z "$(git status --porcelain)" ] ||
     fail "the checkout has uncommitted changes: a release is made from a commit"
 
-version=$(sed -n 's/^project(divide VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no version in CMakeLists.txt"
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
@@ -60,19 +57,23 @@ mkdir "$dist"
 
 # Side-by-side builds, each with its log in build-dist-NAME/release.log:
 # `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
-# stage/) build-dist-NAME.
+# stage/) build-dist-NAME. Each runs in a process group of its own, so that
+# a failure stops those still running.
 pids=
 build() {
     name=$1
     shift
     mkdir "build-dist-$name"
-    (
-        cmake -S . -B "build-dist-$name" -DBUILD_TESTING=OFF "$@"
-        cmake --build "build-dist-$name"
-        cmake --install "build-dist-$name" --strip --prefix "$PWD/build-dist-$name/stage"
-    ) >"build-dist-$name/release.log" 2>&1 &
+    setsid sh -ec '
+        tree=$1
+        shift
+        cmake -S . -B "$tree" -DBUILD_TESTING=OFF "$@"
+        cmake --build "$tree"
+        cmake --install "$tree" --strip --prefix "$PWD/$tree/stage"
+    ' sh "build-dist-$name" "$@" >"build-dist-$name/release.log" 2>&1 &
     pids="$pids $!:$name"
 }
+trap 'for job in $pids; do kill -- "-${job%%:*}" 2>/dev/null || true; done' EXIT
 # The settings that build for a Debian architecture: none for this machine's.
 target() {
     [ "$1" = amd64 ] ||
@@ -90,12 +91,20 @@ for portable in $portables; do
 done
 build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 
-for job in $pids; do
+while [ -n "$pids" ]; do
+    set -- $pids
+    job=$1
+    shift
+    pids=$*
     if ! wait "${job%%:*}"; then
         tail -n 40 "build-dist-${job#*:}/release.log" >&2
         fail "the build ${job#*:} failed; its log is build-dist-${job#*:}/release.log"
     fi
 done
+
+# The release's facts, as the build states them.
+. build-dist-amd64/facts.sh
+version=$DIVIDE_VERSION
 
 # The source: the commit's tracked files under divide-VERSION/.
 git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
@@ -105,12 +114,12 @@ git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
 for arch in $architectures; do
     (cd "build-dist-$arch" && cpack -G DEB) >>"build-dist-$arch/release.log" 2>&1 ||
         fail "packaging for $arch failed; see build-dist-$arch/release.log"
-    cp "build-dist-$arch/divide_${version}_$arch.deb" "$dist/"
+    cp "build-dist-$arch/$(. "build-dist-$arch/facts.sh" && echo "$DIVIDE_DEB")" "$dist/"
 done
 for arch in amd64 arm64; do
     (cd "build-dist-$arch" && cpack -G RPM) >>"build-dist-$arch/release.log" 2>&1 ||
         fail "the RPM for $arch failed; see build-dist-$arch/release.log"
-    cp "build-dist-$arch"/divide-"$version"-1.*.rpm "$dist/"
+    cp "build-dist-$arch"/divide-"$version"-"$DIVIDE_PACKAGE_RELEASE".*.rpm "$dist/"
 done
 
 # An archive's folder: its files with the commit's time and plain modes.
@@ -122,9 +131,11 @@ settle() {
 for portable in $portables; do
     arch=${portable%%:*} name=divide-$version-${portable#*:}-linux
     folder=build-dist-static-$arch/$name
+    stage=build-dist-static-$arch/stage
     mkdir "$folder"
-    cp "build-dist-static-$arch/stage/bin/divide" "build-dist-static-$arch/divide.1" \
-        LICENSE README.md "$folder/"
+    cp "$stage/bin/divide" "$stage/share/man/man1/divide.1" "$stage/share/doc/divide/LICENSE" \
+        "$folder/"
+    cp packaging/README.portable "$folder/README"
     settle "$folder"
     tar -C "$(dirname "$folder")" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
         -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
@@ -135,7 +146,7 @@ folder=build-dist-windows/$name
 mkdir "$folder"
 cp build-dist-windows/stage/bin/divide.exe "$folder/"
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
-sed 's/$/\r/' README.md >"$folder/README.txt"
+sed 's/$/\r/' packaging/README.portable >"$folder/README.txt"
 settle "$folder"
 (cd build-dist-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
     "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt")
