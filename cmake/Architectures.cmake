@@ -1,33 +1,60 @@
-# Looks up a row of cmake/architectures.txt:
+# The one reader of cmake/architectures.txt.
+#
+#   cmake -P cmake/Architectures.cmake
+#     prints the rows, one a line, their fields separated by one space:
+#     debian triplet multiarch qemu rpm division
 #   divide_architecture(<column> <value> [PREFIX <var>])
-# finds the first row whose <column> is <value> (for the processor column,
-# whose pattern <value> matches) and sets <var>_DEBIAN, <var>_TRIPLET,
-# <var>_MULTIARCH, <var>_PROCESSOR, <var>_QEMU and <var>_DIVISION (PREFIX
-# defaults to DIVIDE_ARCH); <var>_FOUND says whether a row was found.
+#     finds the first row whose <column> (DEBIAN, TRIPLET, MULTIARCH, QEMU,
+#     RPM or DIVISION) is <value> and sets <var>_<column> for each column
+#     (PREFIX defaults to DIVIDE_ARCH); <var>_FOUND says whether one was.
+#   divide_build_architecture()
+#     this build's row, by the multiarch folder of its libraries.
+#   divide_emulator([REQUIRED])
+#     the emulator that runs this build's programs here.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
+set(DIVIDE_ARCHITECTURE_COLUMNS DEBIAN TRIPLET MULTIARCH QEMU RPM DIVISION)
+
+# Sets <out> to the table's rows, each its fields joined by one space.
+function(divide_architecture_rows out)
+  set(table "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/architectures.txt")
+  file(STRINGS "${table}" lines)
+  list(LENGTH DIVIDE_ARCHITECTURE_COLUMNS wanted)
+  set(rows "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX MATCHALL "[^ \t]+" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL wanted)
+      message(FATAL_ERROR "${table}: a row of ${count} fields, not ${wanted}: ${line}")
+    endif()
+    list(JOIN fields " " row)
+    list(APPEND rows "${row}")
+  endforeach()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
 function(divide_architecture column value)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "PREFIX" "")
   if(NOT arg_PREFIX)
     set(arg_PREFIX DIVIDE_ARCH)
   endif()
-  set(columns DEBIAN TRIPLET MULTIARCH PROCESSOR QEMU DIVISION)
-  list(FIND columns "${column}" index)
+  list(FIND DIVIDE_ARCHITECTURE_COLUMNS "${column}" index)
   if(index LESS 0)
-    message(FATAL_ERROR "architectures.txt has no column ${column}")
+    message(FATAL_ERROR "cmake/architectures.txt has no column ${column}")
   endif()
-  file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/architectures.txt" rows REGEX "^[^#]")
+  divide_architecture_rows(rows)
   foreach(row IN LISTS rows)
-    separate_arguments(fields UNIX_COMMAND "${row}")
+    string(REPLACE " " ";" fields "${row}")
     list(GET fields ${index} field)
-    if(column STREQUAL "PROCESSOR")
-      set(match FALSE)
-      if(value MATCHES "^(${field})$")
-        set(match TRUE)
-      endif()
-    else()
-      string(COMPARE EQUAL "${field}" "${value}" match)
-    endif()
-    if(match)
-      foreach(name field IN ZIP_LISTS columns fields)
+    if("${field}" STREQUAL "${value}")
+      foreach(name field IN ZIP_LISTS DIVIDE_ARCHITECTURE_COLUMNS fields)
         set(${arg_PREFIX}_${name} "${field}" PARENT_SCOPE)
       endforeach()
       set(${arg_PREFIX}_FOUND TRUE PARENT_SCOPE)
@@ -36,3 +63,74 @@ function(divide_architecture column value)
   endforeach()
   set(${arg_PREFIX}_FOUND FALSE PARENT_SCOPE)
 endfunction()
+
+# This build's row, found by CMAKE_LIBRARY_ARCHITECTURE, which CMake learns
+# from the compiler (or a cross build is given): the same natively, in a
+# preset's cross build and in one configured the Debian way. A machine of no
+# row (another Debian port, or a system without multiarch) still builds and
+# tests; with DIVIDE_REQUIRE_ARCHITECTURE_ROW, as the presets have it, that is
+# an error, so that every target of CI is checked by its own instructions.
+macro(divide_build_architecture)
+  option(DIVIDE_REQUIRE_ARCHITECTURE_ROW "Fail unless cmake/architectures.txt has a row for the target" OFF)
+  divide_architecture(MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
+  if(NOT DIVIDE_ARCH_FOUND AND DIVIDE_REQUIRE_ARCHITECTURE_ROW)
+    message(FATAL_ERROR "cmake/architectures.txt has no row for the multiarch folder "
+      "'${CMAKE_LIBRARY_ARCHITECTURE}' (processor '${CMAKE_SYSTEM_PROCESSOR}'): add one, or "
+      "configure with -DDIVIDE_REQUIRE_ARCHITECTURE_ROW=OFF.")
+  endif()
+endmacro()
+
+# Sets CMAKE_CROSSCOMPILING_EMULATOR for a cross build that runs on another
+# machine: the one given on the command line, else the row's qemu-user,
+# either by its full path, for the tests start programs through it without a
+# PATH search. Where the target's C and C++ libraries are installed through
+# multiarch, qemu runs on them alone: with -L it would pair the cross
+# sysroot's loader with the multiarch C library, and forked children hang.
+# Otherwise the cross sysroot serves, loader and libraries alike. With
+# REQUIRED, a cross build left without one is an error that says what to do.
+function(divide_emulator)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "REQUIRED" "" "")
+  if(NOT CMAKE_CROSSCOMPILING OR DIVIDE_ARCH_QEMU STREQUAL "-")
+    return()
+  endif()
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    list(POP_FRONT emulator program)
+    if(NOT IS_ABSOLUTE "${program}")
+      find_program(path "${program}" NO_CACHE)
+      if(path)
+        set(CMAKE_CROSSCOMPILING_EMULATOR "${path}" ${emulator} PARENT_SCOPE)
+      elseif(arg_REQUIRED)
+        message(FATAL_ERROR "The emulator ${program} (CMAKE_CROSSCOMPILING_EMULATOR) is not found.")
+      endif()
+    endif()
+    return()
+  endif()
+  if(DIVIDE_ARCH_FOUND)
+    find_program(DIVIDE_QEMU "${DIVIDE_ARCH_QEMU}")
+    if(DIVIDE_QEMU)
+      set(multiarch "/usr/lib/${DIVIDE_ARCH_MULTIARCH}")
+      set(sysroot "/usr/${DIVIDE_ARCH_TRIPLET}")
+      if(EXISTS "${multiarch}/libc.so.6" AND EXISTS "${multiarch}/libstdc++.so.6")
+        set(CMAKE_CROSSCOMPILING_EMULATOR "${DIVIDE_QEMU}" PARENT_SCOPE)
+      else()
+        set(CMAKE_CROSSCOMPILING_EMULATOR "${DIVIDE_QEMU}" -L "${sysroot}" -E "LD_LIBRARY_PATH=${sysroot}/lib"
+            PARENT_SCOPE)
+      endif()
+      return()
+    endif()
+    set(remedy "install ${DIVIDE_ARCH_QEMU} (Debian: qemu-user)")
+  else()
+    set(remedy "name the emulator that runs its programs here with -DCMAKE_CROSSCOMPILING_EMULATOR")
+  endif()
+  if(arg_REQUIRED)
+    message(FATAL_ERROR "The tests of a cross build for '${CMAKE_LIBRARY_ARCHITECTURE}' run under an "
+      "emulator: ${remedy}, or configure with -DBUILD_TESTING=OFF to build without tests.")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  divide_architecture_rows(rows)
+  list(JOIN rows "\n" text)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${text}")
+endif()

@@ -24,7 +24,7 @@ else()
 endif()
 # The Debian package is made by native Linux builds and by Debian's cross
 # builds.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND (NOT CMAKE_CROSSCOMPILING OR DIVIDE_DEBIAN_ARCH))
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND (NOT CMAKE_CROSSCOMPILING OR DIVIDE_ARCH_FOUND))
   set(user_package yes)
 else()
   set(user_package no)
