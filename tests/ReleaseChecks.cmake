@@ -14,13 +14,28 @@ set_tests_properties(changelog_is_this_release PROPERTIES SKIP_RETURN_CODE 77)
 # way; the tests after it check what it promises.
 set(user_build sh ${CMAKE_CURRENT_SOURCE_DIR}/user_build.sh)
 set(user_scratch ${CMAKE_CURRENT_BINARY_DIR}/user-build)
+# It is built for this build's target, by the same toolchain file, or by the
+# same settings given the Debian way (system, compilers, multiarch folder and
+# emulator on the command line); the emulator's words stay one argument.
 if(CMAKE_TOOLCHAIN_FILE)
-  set(user_compiler -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+  set(user_compiler "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}")
   if(DIVIDE_DEBIAN_ARCH)
-    list(APPEND user_compiler -DDIVIDE_DEBIAN_ARCH=${DIVIDE_DEBIAN_ARCH})
+    list(APPEND user_compiler "-DDIVIDE_DEBIAN_ARCH=${DIVIDE_DEBIAN_ARCH}")
   endif()
 else()
-  set(user_compiler -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+  set(user_compiler "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}")
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND user_compiler "-DCMAKE_SYSTEM_NAME=${CMAKE_SYSTEM_NAME}"
+         "-DCMAKE_SYSTEM_PROCESSOR=${CMAKE_SYSTEM_PROCESSOR}"
+         "-DCMAKE_LIBRARY_ARCHITECTURE=${CMAKE_LIBRARY_ARCHITECTURE}")
+    if(CMAKE_C_COMPILER)
+      list(APPEND user_compiler "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}")
+    endif()
+  endif()
+endif()
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" "\\;" words "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  list(APPEND user_compiler "-DCMAKE_CROSSCOMPILING_EMULATOR=${words}")
 endif()
 # The Debian package is made by native Linux builds and by Debian's cross
 # builds.
