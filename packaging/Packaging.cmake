@@ -32,7 +32,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 if(DIVIDE_ARCH_FOUND)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DIVIDE_ARCH_DEBIAN})
 endif()
-# A cross build's Depends are worked out from the cross toolchain's libraries.
+# A cross build's Depends are worked out from the symbols files of the
+# target's own libraries, which packaging/target-symbols.sh fetches into a
+# folder (one subfolder for each architecture) before the build.
+set(DIVIDE_TARGET_SYMBOLS "$ENV{DIVIDE_TARGET_SYMBOLS}" CACHE PATH
+    "Folder of the target architectures' runtime packages, filled by packaging/target-symbols.sh")
 if(CMAKE_CROSSCOMPILING AND DIVIDE_ARCH_FOUND)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/cross-shlibdeps.in cross-shlibdeps @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -13,7 +13,9 @@
 # the builder's umask and folder leave no trace, so two runs give the same
 # SHA256SUMS. The builds are made in build-dist-*/, side by side; the names
 # and versions come from their facts.sh. It needs the tools of
-# packaging/release-tools.txt and the cross compilers, and no network.
+# packaging/release-tools.txt and the cross compilers, and the network only
+# for the target architectures' runtime packages, whose symbols files give
+# the cross-built packages' Depends (packaging/target-symbols.sh).
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu
 
@@ -54,6 +56,16 @@ export SOURCE_DATE_EPOCH
 dist=dist
 rm -rf "$dist" build-dist-*
 mkdir "$dist"
+cross=
+for arch in $architectures; do
+    [ "$arch" = amd64 ] || cross="$cross $arch"
+done
+# shellcheck disable=SC2086 # one word each
+sh packaging/target-symbols.sh build-dist-symbols $cross >build-dist-symbols.log 2>&1 || {
+    cat build-dist-symbols.log >&2
+    fail "could not fetch the target architectures' runtime packages"
+}
+mv build-dist-symbols.log build-dist-symbols/
 
 # Side-by-side builds, each with its log in build-dist-NAME/release.log:
 # `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
@@ -77,7 +89,8 @@ trap 'for job in $pids; do kill -- "-${job%%:*}" 2>/dev/null || true; done' EXIT
 # The settings that build for a Debian architecture: none for this machine's.
 target() {
     [ "$1" = amd64 ] ||
-        echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1"
+        echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1" \
+            -DDIVIDE_TARGET_SYMBOLS="$PWD/build-dist-symbols"
 }
 
 for arch in $architectures; do

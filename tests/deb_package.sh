@@ -3,7 +3,9 @@
 #   deb_package.sh depends PACKAGE
 #       Depends names libc6 and libstdc++6, and only by the names a machine
 #       of the package's architecture has them under: no cross toolchain's
-#       package (libc6:armel, libgcc-s1-armel-cross).
+#       package (libc6:armel, libgcc-s1-armel-cross). Each with a version:
+#       libc6's is the newest GLIBC_ version the program references, no
+#       newer (a cross toolchain's shlibs ask for its own C library's).
 #   deb_package.sh lintian PACKAGE
 #       lintian --pedantic --display-info has nothing to say. (exit 77: no lintian)
 set -eu
@@ -24,6 +26,16 @@ depends)
         echo "$names" | grep -qxF "$library" || fail "Depends does not name $library"
     done
     if echo "$names" | grep -E ':|-cross$'; then fail "Depends names a cross toolchain's package"; fi
+    if echo "$depends" | tr ',' '\n' | grep -vE '^ *[a-z0-9.+-]+ [(]>= [0-9][^)]*[)]$'; then
+        fail "Depends has a library without a version"
+    fi
+    program=$(mktemp)
+    trap 'rm -f "$program"' EXIT
+    dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/divide >"$program"
+    glibc=$(readelf -V "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
+    [ -n "$glibc" ] || fail "the program references no GLIBC_ version"
+    echo "$depends" | tr ',' '\n' | grep -qxE " *libc6 [(]>= $glibc[)]" ||
+        fail "Depends does not ask for libc6 (>= $glibc), the newest C library version the program references"
     ;;
 
 lintian)
