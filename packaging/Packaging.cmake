@@ -44,29 +44,6 @@ if(CMAKE_CROSSCOMPILING AND DIVIDE_ARCH_FOUND)
   set(DIVIDE_SHLIBDEPS ${PROJECT_BINARY_DIR}/cross-shlibdeps)
 endif()
 
-# The RPM package, `cpack -G RPM`: Requires worked out from the binary,
-# reproducible: times from SOURCE_DATE_EPOCH, no build host.
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_SUMMARY "Whole-number division by counting subtractions")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(CPACK_RPM_PACKAGE_RELEASE ${DIVIDE_PACKAGE_RELEASE})
-set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_AUTOREQ ON)
-if(DIVIDE_ARCH_FOUND)
-  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${DIVIDE_ARCH_RPM})
-endif()
-# The system owns the manual's folders.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
-# No __os_install_post: the installed files are already stripped, and the
-# host's tools must not touch another architecture's binary.
-string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
-    "%define packager ${DIVIDE_MAINTAINER}\n"
-    "%define _build_id_links none\n"
-    "%define _buildhost reproducible\n"
-    "%define use_source_date_epoch_as_buildtime 1\n"
-    "%define clamp_mtime_to_source_date_epoch 1\n"
-    "%define __os_install_post %{nil}\n")
-
 # What the staging scripts need, passed on through CPackConfig.cmake.
 find_program(GZIP_PROGRAM gzip)
 set(CPACK_DIVIDE_GZIP "${GZIP_PROGRAM}")

@@ -5,6 +5,7 @@
 #   divide-VERSION.tar.gz                    the source
 #   divide_VERSION_ARCH.deb                  Debian packages, every Linux architecture
 #   divide-VERSION-RELEASE.ARCH.rpm          RPM packages, x86_64 and aarch64
+#   divide-VERSION-RELEASE.src.rpm           the source RPM
 #   divide-VERSION-ARCH-linux.tar.gz         static programs, x86_64, aarch64, armhf
 #   divide-VERSION-windows-x86_64.zip        the Windows program
 #   SHA256SUMS                               their checksums, for sha256sum -c
@@ -129,11 +130,8 @@ for arch in $architectures; do
         fail "packaging for $arch failed; see build-dist-$arch/release.log"
     cp "build-dist-$arch/$(. "build-dist-$arch/facts.sh" && echo "$DIVIDE_DEB")" "$dist/"
 done
-for arch in amd64 arm64; do
-    (cd "build-dist-$arch" && cpack -G RPM) >>"build-dist-$arch/release.log" 2>&1 ||
-        fail "the RPM for $arch failed; see build-dist-$arch/release.log"
-    cp "build-dist-$arch"/divide-"$version"-"$DIVIDE_PACKAGE_RELEASE".*.rpm "$dist/"
-done
+# The RPMs, from the spec in the source archive, as a packager makes them.
+sh packaging/rpm.sh "$dist" build-dist-amd64 build-dist-arm64
 
 # An archive's folder: its files with the commit's time and plain modes.
 settle() {

@@ -8,6 +8,10 @@ add_test(NAME changelog_is_this_release
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changelog.sh ${PROJECT_SOURCE_DIR}/packaging/changelog
                  ${PROJECT_VERSION} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
 set_tests_properties(changelog_is_this_release PROPERTIES SKIP_RETURN_CODE 77)
+# So is the RPM spec, which must write its version literally.
+add_test(NAME rpm_spec_is_this_release
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/rpm_spec.sh ${PROJECT_SOURCE_DIR}/packaging/divide.spec
+                 ${PROJECT_VERSION} ${DIVIDE_PACKAGE_RELEASE} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
 
 # The build a user gets, made afresh from the source in a scratch tree, so
 # that this tree's own settings (sanitizers, strict warnings) are not in its
