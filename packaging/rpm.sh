@@ -73,6 +73,7 @@ for build; do
     [ -f "$build/facts.sh" ] || fail "$build is no configured build tree (no facts.sh)"
     (
         . "$build/facts.sh"
+        [ -n "$DIVIDE_RPM_ARCH" ] || fail "$build: its architecture has no RPM name"
         if [ -z "$DIVIDE_EMULATOR" ]; then
             rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb
         else
