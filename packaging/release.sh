@@ -147,6 +147,7 @@ for portable in $portables; do
     cp "$stage/bin/divide" "$stage/share/man/man1/divide.1" "$stage/share/doc/divide/LICENSE" \
         "$folder/"
     cp packaging/README.portable "$folder/README"
+    sh packaging/notices.sh "build-dist-static-$arch" "$folder/THIRD-PARTY-NOTICES"
     settle "$folder"
     tar -C "$(dirname "$folder")" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
         -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
@@ -158,9 +159,12 @@ mkdir "$folder"
 cp build-dist-windows/stage/bin/divide.exe "$folder/"
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 sed 's/$/\r/' packaging/README.portable >"$folder/README.txt"
+sh packaging/notices.sh build-dist-windows "$folder/notices"
+sed 's/$/\r/' "$folder/notices" >"$folder/THIRD-PARTY-NOTICES.txt"
+rm "$folder/notices"
 settle "$folder"
 (cd build-dist-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
-    "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt")
+    "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt")
 
 (cd "$dist" && sha256sum -- * >../build-dist-SHA256SUMS)
 mv build-dist-SHA256SUMS "$dist/SHA256SUMS"
