@@ -12,9 +12,10 @@ int main()
     std::int32_t y = 8;
 
     show_intro();
-    read_operands(x, y);
-    const auto quotient = divide_by_subtraction(x, y);
-    show_result(x, y, quotient);
-
-    return finish_output();
+    const bool operands_read = read_operands(x, y);
+    if (operands_read) {
+        const auto quotient = divide_by_subtraction(x, y);
+        show_result(x, y, quotient);
+    }
+    return exit_status(operands_read);
 }
