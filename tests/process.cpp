@@ -28,6 +28,9 @@ std::string Child::read_until(std::string_view expected, std::chrono::millisecon
 std::string Child::read_to_end(Handle& from, const char* name)
 {
     std::string all;
+    if (from == no_handle) {
+        return all; // not a pipe to this process
+    }
     for (;;) {
         const auto left = time_left();
         if (left.count() <= 0) {
@@ -62,14 +65,19 @@ int Child::wait()
     return *status;
 }
 
+Outcome Child::outcome()
+{
+    Outcome outcome;
+    outcome.out = read_output();
+    outcome.err = read_errors();
+    outcome.status = wait();
+    return outcome;
+}
+
 Outcome run(const std::vector<std::string>& command, std::string_view input)
 {
     Child child(command);
     child.send(input);
     child.close_input();
-    Outcome outcome;
-    outcome.out = child.read_output();
-    outcome.err = child.read_errors();
-    outcome.status = child.wait();
-    return outcome;
+    return child.outcome();
 }

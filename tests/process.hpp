@@ -10,6 +10,23 @@
 #include <string_view>
 #include <vector>
 
+// What one of the child's standard streams is, where it is not the usual
+// pipe to this process. The kinds a platform cannot make throw.
+struct Stream {
+    enum Kind {
+        pipe, // to or from this process: send(), read_output()
+        closed, // none: the child starts with that descriptor closed
+        file_for_reading, // `text`, a path, opened for reading only
+        file_for_writing, // `text`, a path, opened for writing only
+        empty_nonblocking_pipe, // non-blocking, nothing in it, its writer kept open
+        broken_pipe, // no reader; on POSIX the child inherits SIGPIPE ignored
+        socket_then_closed, // a connected socket: its peer sent `text` and closed
+        socket_then_reset, // likewise, but the peer reset the connection instead
+    };
+    Kind kind = pipe;
+    std::string text;
+};
+
 struct Outcome {
     std::string out;
     std::string err;
@@ -22,14 +39,14 @@ public:
     // under an emulator included.
     static constexpr std::chrono::seconds lifetime{120};
 
-    // Starts command[0], a path, with the rest as its arguments; throws,
-    // with the reason, if it cannot be started.
-#ifdef _WIN32
-    explicit Child(const std::vector<std::string>& command);
-#else
-    // With an output_file, the child's standard output goes there instead of
-    // to a pipe.
-    explicit Child(const std::vector<std::string>& command, const std::string& output_file = {});
+    // Starts command[0], a path, with the rest as its arguments, and with
+    // its standard input and output as given; throws, with the reason, if it
+    // cannot be started. Standard error is always a pipe.
+    explicit Child(
+        const std::vector<std::string>& command, const Stream& in = {}, const Stream& out = {});
+#ifndef _WIN32
+    // Standard output to output_file, opened for writing.
+    Child(const std::vector<std::string>& command, const std::string& output_file);
 #endif
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -50,6 +67,8 @@ public:
     std::string read_errors();
     // The exit status; throws at the deadline.
     int wait();
+    // Both outputs to their ends, then the exit status.
+    Outcome outcome();
 
 private:
 #ifdef _WIN32

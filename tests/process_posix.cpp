@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string_view>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +46,94 @@ bool ready_within(int fd, std::chrono::milliseconds limit)
     return polled > 0;
 }
 
+// `fd`, moved above the standard descriptors, close-on-exec. Where the
+// caller runs with some of 0, 1 and 2 closed, a new pipe can get one of
+// them: moved, it can never be overwritten by the child's dup2 of another
+// stream, nor be its own dup2's target, which would keep close-on-exec.
+int above_standard(int fd)
+{
+    if (fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    if (moved < 0) {
+        fail("fcntl");
+    }
+    return moved;
+}
+
+void write_all(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t sent = ::write(fd, data.data(), data.size());
+        if (sent < 0 && errno != EINTR) {
+            fail("write");
+        }
+        if (sent > 0) {
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        }
+    }
+}
+
+// One of the child's standard streams: the child's end, -1 for none, and
+// this process's end, if it keeps one.
+struct Ends {
+    int child = -1;
+    int ours = -1;
+};
+
+Ends make_ends(const Stream& stream, bool child_reads)
+{
+    switch (stream.kind) {
+    case Stream::closed:
+        return {};
+    case Stream::file_for_reading:
+    case Stream::file_for_writing: {
+        const int flags = stream.kind == Stream::file_for_reading ? O_RDONLY : O_WRONLY;
+        const int fd = ::open(stream.text.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) {
+            fail("open " + stream.text);
+        }
+        return {above_standard(fd), -1};
+    }
+    case Stream::socket_then_closed:
+    case Stream::socket_then_reset: {
+        std::array<int, 2> ends{-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+            fail("socketpair");
+        }
+        const int theirs = above_standard(ends[1]);
+        // A Unix socket closed with data of its own unread resets the
+        // connection: its peer reads what was sent, then gets ECONNRESET,
+        // whenever it reads.
+        if (stream.kind == Stream::socket_then_reset) {
+            write_all(theirs, "?");
+        }
+        write_all(ends[0], stream.text);
+        ::close(ends[0]);
+        return {theirs, -1};
+    }
+    case Stream::pipe:
+    case Stream::empty_nonblocking_pipe:
+    case Stream::broken_pipe:
+        break;
+    }
+    std::array<int, 2> ends{-1, -1};
+    const int nonblocking = stream.kind == Stream::empty_nonblocking_pipe ? O_NONBLOCK : 0;
+    if (::pipe2(ends.data(), O_CLOEXEC | nonblocking) != 0) {
+        fail("pipe");
+    }
+    Ends made{above_standard(ends[child_reads ? 0 : 1]), above_standard(ends[child_reads ? 1 : 0])};
+    if (stream.kind == Stream::broken_pipe) {
+        ::close(made.ours);
+        made.ours = -1;
+    }
+    return made;
+}
+
 } // namespace
 
 void Child::close(int& handle)
@@ -55,29 +145,25 @@ void Child::close(int& handle)
 }
 
 Child::Child(const std::vector<std::string>& command, const std::string& output_file)
+    : Child(command, {}, {Stream::file_for_writing, output_file})
+{
+}
+
+Child::Child(const std::vector<std::string>& command, const Stream& in, const Stream& out)
 {
     // A child that exits early must not kill the test through SIGPIPE; the
-    // child itself gets the default back below.
+    // child itself gets the default back below, unless its output is a
+    // broken pipe, which is there to show a write error.
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::array<int, 2> in{-1, -1};
-    std::array<int, 2> out{-1, -1};
-    std::array<int, 2> err{-1, -1};
+    const Ends input = make_ends(in, true);
+    const Ends output = make_ends(out, false);
+    const Ends errors = make_ends({}, false);
     std::array<int, 2> exec_error{-1, -1};
-    if (::pipe2(in.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0
-        || ::pipe2(exec_error.data(), O_CLOEXEC) != 0) {
+    if (::pipe2(exec_error.data(), O_CLOEXEC) != 0) {
         fail("pipe");
     }
-    if (output_file.empty()) {
-        if (::pipe2(out.data(), O_CLOEXEC) != 0) {
-            fail("pipe");
-        }
-    } else {
-        out[1] = ::open(output_file.c_str(), O_WRONLY | O_CLOEXEC);
-        if (out[1] < 0) {
-            fail("open " + output_file);
-        }
-    }
+    exec_error = {above_standard(exec_error[0]), above_standard(exec_error[1])};
 
     std::vector<char*> argv;
     argv.reserve(command.size() + 1);
@@ -94,10 +180,20 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
         fail("fork");
     }
     if (pid == 0) {
-        ::dup2(in[0], STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::signal(SIGPIPE, SIG_DFL);
+        // Every end is above 2, so each dup2 makes a descriptor without
+        // close-on-exec and overwrites no other end.
+        const std::array<int, 3> ends{input.child, output.child, errors.child};
+        for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
+            const int end = ends.at(static_cast<std::size_t>(target));
+            if (end < 0) {
+                ::close(target);
+            } else {
+                ::dup2(end, target);
+            }
+        }
+        if (out.kind != Stream::broken_pipe) {
+            ::signal(SIGPIPE, SIG_DFL);
+        }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -107,13 +203,14 @@ Child::Child(const std::vector<std::string>& command, const std::string& output_
         ::_exit(127);
     }
     pid_ = pid;
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    ::close(exec_error[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_ = err[0];
+    for (const int end : {input.child, output.child, errors.child, exec_error[1]}) {
+        if (end >= 0) {
+            ::close(end);
+        }
+    }
+    in_ = input.ours;
+    out_ = output.ours;
+    err_ = errors.ours;
 
     // The report, or the end of the pipe at a good exec, must come in time:
     // a child that hangs before its exec would otherwise hang the test.
