@@ -37,6 +37,12 @@ const std::string intro = "This will calculate x / y" + eol;
 const std::string ask_x = "What is the value of x?" + eol;
 const std::string ask_y = "What is the value of y?" + eol;
 const std::string write_error = "divide: write error: ";
+const std::string read_error = "divide: read error: ";
+
+std::string reason_line(int error)
+{
+    return std::strerror(error) + eol;
+}
 
 struct Case {
     const char* name;
@@ -141,6 +147,110 @@ TEST(DialogueTest, ClosedPipe)
 #else
     EXPECT_EQ(child.read_errors(), "");
     EXPECT_EQ(child.wait(), 128 + SIGPIPE);
+#endif
+}
+
+// A stream that cannot be used at all, and the reason the system gives;
+// `impossible`, where set, says why this platform cannot have the case.
+struct Failure {
+    const char* name;
+    Stream stream;
+    int reason;
+    const char* impossible = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, const Failure& c)
+{
+    return out << c.name;
+}
+
+std::string failure_name(const testing::TestParamInfo<Failure>& info)
+{
+    return info.param.name;
+}
+
+#ifdef _WIN32
+const char* const no_folder = "Windows opens no folder as a file to read";
+const char* const no_socket = "no socket of Windows' is a file that its C runtime reads";
+const char* const null_device = "NUL";
+#else
+const char* const no_folder = nullptr;
+const char* const no_socket = nullptr;
+const char* const null_device = "/dev/null";
+#endif
+
+// Standard input that fails, unlike its end, is no input at all: the
+// prompts as ever, then the read error with its own reason in place of an
+// answer, even where a number or two arrived before it.
+class ReadError : public testing::TestWithParam<Failure> {};
+
+TEST_P(ReadError, NoAnswer)
+{
+    const Failure& c = GetParam();
+    if (c.impossible != nullptr) {
+        GTEST_SKIP() << c.impossible;
+    }
+    Child child(command(), c.stream);
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y);
+    EXPECT_EQ(outcome.err, read_error + reason_line(c.reason));
+    EXPECT_EQ(outcome.status, 1);
+}
+
+const Failure unreadable[] = {
+    {"Folder", {Stream::file_for_reading, "/"}, EISDIR, no_folder},
+    {"Closed", {Stream::closed}, EBADF},
+    {"OpenedForWritingOnly", {Stream::file_for_writing, null_device}, EBADF},
+    {"EmptyNonBlockingPipe", {Stream::empty_nonblocking_pipe}, EAGAIN},
+    {"ResetAfterBothNumbers", {Stream::socket_then_reset, "100 4"}, ECONNRESET, no_socket},
+};
+INSTANTIATE_TEST_SUITE_P(Input, ReadError, testing::ValuesIn(unreadable), failure_name);
+
+// The same numbers from a socket closed in order are a whole input.
+TEST(DialogueTest, SocketClosedInOrderAnswers)
+{
+    if (no_socket != nullptr) {
+        GTEST_SKIP() << no_socket;
+    }
+    Child child(command(), {Stream::socket_then_closed, "100 4"});
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "100 divided by 4 is 25" + eol);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+// The first write that fails is reported, with its own reason, and no other.
+class WriteError : public testing::TestWithParam<Failure> {};
+
+TEST_P(WriteError, ReportedOnce)
+{
+    const Failure& c = GetParam();
+    Child child(command(), {}, c.stream);
+    child.send("6 2\n");
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.err, write_error + reason_line(c.reason));
+    EXPECT_EQ(outcome.status, 1);
+}
+
+const Failure unwritable[] = {
+    {"Closed", {Stream::closed}, EBADF},
+    {"BrokenPipeWithSigpipeIgnored", {Stream::broken_pipe}, EPIPE},
+};
+INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(unwritable), failure_name);
+
+// Both streams fail: each line with its own reason, in the order of the
+// failures, here the intro's write before the read of x.
+TEST(DialogueTest, BothStreamsFail)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << no_folder << ", and has no device that is always full";
+#else
+    Child child(
+        command(), {Stream::file_for_reading, "/"}, {Stream::file_for_writing, "/dev/full"});
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.err, write_error + reason_line(ENOSPC) + read_error + reason_line(EISDIR));
+    EXPECT_EQ(outcome.status, 1);
 #endif
 }
 
