@@ -25,6 +25,30 @@ std::string Child::read_until(std::string_view expected, std::chrono::millisecon
     return arrived;
 }
 
+Child::Ends Child::make_ends(const Stream& stream, bool child_reads)
+{
+    switch (stream.kind) {
+    case Stream::pipe:
+        return pipe_ends(child_reads, false);
+    case Stream::closed:
+        return {};
+    case Stream::file_for_reading:
+    case Stream::file_for_writing:
+        return file_ends(stream.text, stream.kind == Stream::file_for_writing);
+    case Stream::empty_nonblocking_pipe:
+        return pipe_ends(child_reads, true);
+    case Stream::broken_pipe: {
+        Ends ends = pipe_ends(child_reads, false);
+        close(ends.ours);
+        return ends;
+    }
+    case Stream::socket_then_closed:
+    case Stream::socket_then_reset:
+        return socket_ends(stream.text, stream.kind == Stream::socket_then_reset);
+    }
+    throw std::logic_error("unknown kind of stream");
+}
+
 std::string Child::read_to_end(Handle& from, const char* name)
 {
     std::string all;

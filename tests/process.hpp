@@ -80,6 +80,18 @@ private:
     static constexpr Handle no_handle = -1;
     int pid_ = -1;
 #endif
+    // One of the child's standard streams: the end the child gets (none:
+    // it starts with that stream closed), and this process's, if it keeps one.
+    struct Ends {
+        Handle child = no_handle;
+        Handle ours = no_handle;
+    };
+    static Ends make_ends(const Stream& stream, bool child_reads);
+    // What each platform makes them of.
+    static Ends pipe_ends(bool child_reads, bool nonblocking);
+    static Ends file_ends(const std::string& path, bool for_writing);
+    static Ends socket_ends(const std::string& sent, bool reset);
+
     std::string read_to_end(Handle& from, const char* name);
     [[nodiscard]] std::chrono::milliseconds time_left() const;
     // Waits up to `limit` for output on `from` and appends what arrives;

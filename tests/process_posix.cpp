@@ -78,63 +78,43 @@ void write_all(int fd, std::string_view data)
     }
 }
 
-// One of the child's standard streams: the child's end, -1 for none, and
-// this process's end, if it keeps one.
-struct Ends {
-    int child = -1;
-    int ours = -1;
-};
+} // namespace
 
-Ends make_ends(const Stream& stream, bool child_reads)
+Child::Ends Child::pipe_ends(bool child_reads, bool nonblocking)
 {
-    switch (stream.kind) {
-    case Stream::closed:
-        return {};
-    case Stream::file_for_reading:
-    case Stream::file_for_writing: {
-        const int flags = stream.kind == Stream::file_for_reading ? O_RDONLY : O_WRONLY;
-        const int fd = ::open(stream.text.c_str(), flags | O_CLOEXEC);
-        if (fd < 0) {
-            fail("open " + stream.text);
-        }
-        return {above_standard(fd), -1};
-    }
-    case Stream::socket_then_closed:
-    case Stream::socket_then_reset: {
-        std::array<int, 2> ends{-1, -1};
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-            fail("socketpair");
-        }
-        const int theirs = above_standard(ends[1]);
-        // A Unix socket closed with data of its own unread resets the
-        // connection: its peer reads what was sent, then gets ECONNRESET,
-        // whenever it reads.
-        if (stream.kind == Stream::socket_then_reset) {
-            write_all(theirs, "?");
-        }
-        write_all(ends[0], stream.text);
-        ::close(ends[0]);
-        return {theirs, -1};
-    }
-    case Stream::pipe:
-    case Stream::empty_nonblocking_pipe:
-    case Stream::broken_pipe:
-        break;
-    }
     std::array<int, 2> ends{-1, -1};
-    const int nonblocking = stream.kind == Stream::empty_nonblocking_pipe ? O_NONBLOCK : 0;
-    if (::pipe2(ends.data(), O_CLOEXEC | nonblocking) != 0) {
+    if (::pipe2(ends.data(), O_CLOEXEC | (nonblocking ? O_NONBLOCK : 0)) != 0) {
         fail("pipe");
     }
-    Ends made{above_standard(ends[child_reads ? 0 : 1]), above_standard(ends[child_reads ? 1 : 0])};
-    if (stream.kind == Stream::broken_pipe) {
-        ::close(made.ours);
-        made.ours = -1;
-    }
-    return made;
+    return {above_standard(ends[child_reads ? 0 : 1]), above_standard(ends[child_reads ? 1 : 0])};
 }
 
-} // namespace
+Child::Ends Child::file_ends(const std::string& path, bool for_writing)
+{
+    const int fd = ::open(path.c_str(), (for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        fail("open " + path);
+    }
+    return {above_standard(fd), no_handle};
+}
+
+Child::Ends Child::socket_ends(const std::string& sent, bool reset)
+{
+    std::array<int, 2> ends{-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        fail("socketpair");
+    }
+    const int theirs = above_standard(ends[1]);
+    // A Unix socket closed with data of its own unread resets the
+    // connection: its peer reads what was sent, then gets ECONNRESET,
+    // whenever it reads.
+    if (reset) {
+        write_all(theirs, "?");
+    }
+    write_all(ends[0], sent);
+    ::close(ends[0]);
+    return {theirs, no_handle};
+}
 
 void Child::close(int& handle)
 {

@@ -69,6 +69,57 @@ bool read_some(HANDLE from, std::string& into)
 
 } // namespace
 
+// A named pipe in no-wait mode at the child's end, which reads from it:
+// anonymous pipes have no such mode.
+Child::Ends Child::pipe_ends(bool child_reads, bool nonblocking)
+{
+    Ends ends;
+    if (!nonblocking) {
+        HANDLE read_end = nullptr;
+        HANDLE write_end = nullptr;
+        make_pipe(read_end, write_end, child_reads);
+        ends.child = child_reads ? read_end : write_end;
+        ends.ours = child_reads ? write_end : read_end;
+        return ends;
+    }
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const std::string name = "\\\\.\\pipe\\divide-test-" + std::to_string(GetCurrentProcessId())
+        + "-" + std::to_string(now.QuadPart);
+    ends.ours = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT,
+        1, 4096, 4096, 0, nullptr);
+    if (ends.ours == INVALID_HANDLE_VALUE) {
+        fail("CreateNamedPipe");
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    ends.child = CreateFileA(
+        name.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (ends.child == INVALID_HANDLE_VALUE) {
+        fail("open " + name);
+    }
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (SetNamedPipeHandleState(ends.child, &mode, nullptr, nullptr) == 0) {
+        fail("SetNamedPipeHandleState");
+    }
+    return ends;
+}
+
+Child::Ends Child::file_ends(const std::string& path, bool for_writing)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE file = CreateFileA(path.c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail("open " + path);
+    }
+    return {file, no_handle};
+}
+
+Child::Ends Child::socket_ends(const std::string& /*sent*/, bool /*reset*/)
+{
+    throw std::runtime_error("the harness makes no socket on Windows");
+}
+
 void Child::close(void*& handle)
 {
     if (handle != no_handle) {
@@ -77,17 +128,11 @@ void Child::close(void*& handle)
     }
 }
 
-Child::Child(const std::vector<std::string>& command)
+Child::Child(const std::vector<std::string>& command, const Stream& in, const Stream& out)
 {
-    HANDLE in_read = nullptr;
-    HANDLE in_write = nullptr;
-    HANDLE out_read = nullptr;
-    HANDLE out_write = nullptr;
-    HANDLE err_read = nullptr;
-    HANDLE err_write = nullptr;
-    make_pipe(in_read, in_write, true);
-    make_pipe(out_read, out_write, false);
-    make_pipe(err_read, err_write, false);
+    const Ends input = make_ends(in, true);
+    const Ends output = make_ends(out, false);
+    const Ends errors = make_ends({}, false);
 
     std::string line;
     for (const auto& word : command) {
@@ -96,19 +141,19 @@ Child::Child(const std::vector<std::string>& command)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in_read;
-    startup.hStdOutput = out_write;
-    startup.hStdError = err_write;
+    startup.hStdInput = input.child;
+    startup.hStdOutput = output.child;
+    startup.hStdError = errors.child;
     PROCESS_INFORMATION started{};
     const BOOL ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
         nullptr, nullptr, &startup, &started);
     const DWORD reason = GetLastError();
-    CloseHandle(in_read);
-    CloseHandle(out_write);
-    CloseHandle(err_write);
-    in_ = in_write;
-    out_ = out_read;
-    err_ = err_read;
+    for (HANDLE end : {input.child, output.child, errors.child}) {
+        close(end);
+    }
+    in_ = input.ours;
+    out_ = output.ours;
+    err_ = errors.ours;
     if (ok == 0) {
         stop();
         SetLastError(reason);
