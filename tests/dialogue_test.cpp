@@ -169,11 +169,38 @@ std::string failure_name(const testing::TestParamInfo<Failure>& info)
     return info.param.name;
 }
 
+// `line` reports a failure: `prefix`, then the system's text for `error`,
+// or for 0 any one reason.
+testing::AssertionResult reports(const std::string& line, const std::string& prefix, int error)
+{
+    const bool prefixed = line.rfind(prefix, 0) == 0;
+    const std::string rest = prefixed ? line.substr(prefix.size()) : line;
+    const bool one_reason = rest.size() > eol.size() && rest.find('\n') == rest.size() - 1
+        && rest.compare(rest.size() - eol.size(), eol.size(), eol) == 0;
+    if (prefixed && (error != 0 ? rest == reason_line(error) : one_reason)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+        << "\"" << line << "\" is not \"" << prefix
+        << (error != 0 ? reason_line(error) : "<a reason>" + eol) << "\"";
+}
+
 #ifdef _WIN32
+// Windows' C runtime makes an errno of its own choosing from some of the
+// system's errors: wine's msvcrt says "Invalid argument" for a pipe's
+// ERROR_NO_DATA, reading or writing. Any reason passes there.
+constexpr int posix_only(int /*error*/)
+{
+    return 0;
+}
 const char* const no_folder = "Windows opens no folder as a file to read";
-const char* const no_socket = "no socket of Windows' is a file that its C runtime reads";
+const char* const no_socket = "the harness's socket is a Unix socket pair, which Windows has not";
 const char* const null_device = "NUL";
 #else
+constexpr int posix_only(int error)
+{
+    return error;
+}
 const char* const no_folder = nullptr;
 const char* const no_socket = nullptr;
 const char* const null_device = "/dev/null";
@@ -193,7 +220,7 @@ TEST_P(ReadError, NoAnswer)
     Child child(command(), c.stream);
     const Outcome outcome = child.outcome();
     EXPECT_EQ(outcome.out, intro + ask_x + ask_y);
-    EXPECT_EQ(outcome.err, read_error + reason_line(c.reason));
+    EXPECT_TRUE(reports(outcome.err, read_error, c.reason));
     EXPECT_EQ(outcome.status, 1);
 }
 
@@ -201,7 +228,7 @@ const Failure unreadable[] = {
     {"Folder", {Stream::file_for_reading, "/"}, EISDIR, no_folder},
     {"Closed", {Stream::closed}, EBADF},
     {"OpenedForWritingOnly", {Stream::file_for_writing, null_device}, EBADF},
-    {"EmptyNonBlockingPipe", {Stream::empty_nonblocking_pipe}, EAGAIN},
+    {"EmptyNonBlockingPipe", {Stream::empty_nonblocking_pipe}, posix_only(EAGAIN)},
     {"ResetAfterBothNumbers", {Stream::socket_then_reset, "100 4"}, ECONNRESET, no_socket},
 };
 INSTANTIATE_TEST_SUITE_P(Input, ReadError, testing::ValuesIn(unreadable), failure_name);
@@ -229,29 +256,35 @@ TEST_P(WriteError, ReportedOnce)
     child.send("6 2\n");
     child.close_input();
     const Outcome outcome = child.outcome();
-    EXPECT_EQ(outcome.err, write_error + reason_line(c.reason));
+    EXPECT_TRUE(reports(outcome.err, write_error, c.reason));
     EXPECT_EQ(outcome.status, 1);
 }
 
 const Failure unwritable[] = {
     {"Closed", {Stream::closed}, EBADF},
-    {"BrokenPipeWithSigpipeIgnored", {Stream::broken_pipe}, EPIPE},
+    {"BrokenPipeWithSigpipeIgnored", {Stream::broken_pipe}, posix_only(EPIPE)},
 };
 INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(unwritable), failure_name);
 
 // Both streams fail: each line with its own reason, in the order of the
-// failures, here the intro's write before the read of x.
+// failures, here the intro's write before the read of x. Windows has no
+// folder to read nor a device that is always full.
 TEST(DialogueTest, BothStreamsFail)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << no_folder << ", and has no device that is always full";
+    const Stream in{Stream::file_for_writing, null_device};
+    const Stream out{Stream::closed};
+    const std::string reasons = write_error + reason_line(EBADF) + read_error + reason_line(EBADF);
 #else
-    Child child(
-        command(), {Stream::file_for_reading, "/"}, {Stream::file_for_writing, "/dev/full"});
-    const Outcome outcome = child.outcome();
-    EXPECT_EQ(outcome.err, write_error + reason_line(ENOSPC) + read_error + reason_line(EISDIR));
-    EXPECT_EQ(outcome.status, 1);
+    const Stream in{Stream::file_for_reading, "/"};
+    const Stream out{Stream::file_for_writing, "/dev/full"};
+    const std::string reasons
+        = write_error + reason_line(ENOSPC) + read_error + reason_line(EISDIR);
 #endif
+    Child child(command(), in, out);
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.err, reasons);
+    EXPECT_EQ(outcome.status, 1);
 }
 
 } // namespace
