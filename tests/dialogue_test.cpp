@@ -48,7 +48,8 @@ struct Case {
     const char* name;
     std::string input;
     std::string result; // the last line, without its newline
-    std::vector<std::string> args = {};
+    // Without it, clang warns of the cases that leave it out.
+    std::vector<std::string> args = {}; // NOLINT(readability-redundant-member-init)
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c)

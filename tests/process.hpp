@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What one of the child's standard streams is, where it is not the usual
@@ -23,7 +24,13 @@ struct Stream {
         socket_then_closed, // a connected socket: its peer sent `text` and closed
         socket_then_reset, // likewise, but the peer reset the connection instead
     };
-    Kind kind = pipe;
+    // Not explicit: {Stream::closed} names one.
+    Stream(Kind stream_kind = pipe, std::string stream_text = {})
+        : kind(stream_kind)
+        , text(std::move(stream_text))
+    {
+    }
+    Kind kind;
     std::string text;
 };
 
