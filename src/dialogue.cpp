@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -16,16 +15,23 @@ void report(std::string_view failed, int reason)
     std::cerr << "divide: " << failed << " error: " << std::strerror(reason) << std::endl;
 }
 
-// Writes one line and flushes it. The line whose write fails is reported
-// there; the stream then stays failed and writes nothing more.
-void write_line(std::string_view line)
+// Ends a line begun while standard output was good, and flushes it. A
+// write of the line that failed is reported here, with its reason; the
+// stream then stays failed and writes nothing more, so no line after it
+// begins and the failure is reported once.
+void end_line()
 {
-    if (!std::cout.good()) {
-        return;
-    }
-    std::cout << line << std::endl;
+    std::cout << std::endl;
     if (!std::cout.good()) {
         report("write", errno);
+    }
+}
+
+void write_line(std::string_view line)
+{
+    if (std::cout.good()) {
+        std::cout << line;
+        end_line();
     }
 }
 
@@ -64,8 +70,16 @@ bool read_operands(std::int32_t& x, std::int32_t& y)
 
 void show_result(std::int32_t x, std::int32_t y, std::optional<std::int64_t> quotient)
 {
-    write_line(std::to_string(x) + " divided by " + std::to_string(y) + " is "
-        + (quotient ? std::to_string(*quotient) : "undefined"));
+    if (!std::cout.good()) {
+        return;
+    }
+    std::cout << x << " divided by " << y << " is ";
+    if (quotient) {
+        std::cout << *quotient;
+    } else {
+        std::cout << "undefined";
+    }
+    end_line();
 }
 
 int exit_status(bool operands_read)
