@@ -32,7 +32,7 @@ std::string quoted(const std::string& word)
             ++backslashes;
             continue;
         }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        out.append(c == '"' ? (backslashes * 2) + 1 : backslashes, '\\');
         backslashes = 0;
         out += c;
     }
@@ -84,7 +84,7 @@ Child::Ends Child::pipe_ends(bool child_reads, bool nonblocking)
     }
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
-    const std::string name = "\\\\.\\pipe\\divide-test-" + std::to_string(GetCurrentProcessId())
+    const std::string name = R"(\\.\pipe\divide-test-)" + std::to_string(GetCurrentProcessId())
         + "-" + std::to_string(now.QuadPart);
     ends.ours = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT,
         1, 4096, 4096, 0, nullptr);
