@@ -1,0 +1,58 @@
+#!/bin/sh
+# Makes the Debian source package from the release's source archive, into
+# DIST beside it:
+#
+#   divide_VERSION.orig.tar.gz           the source archive, byte for byte
+#   divide_VERSION-REVISION.debian.tar.xz  its packaging/debian/ as debian/
+#   divide_VERSION-REVISION.dsc          their description (unsigned)
+#
+# The versions are those of the archive's packaging/debian/changelog; given
+# a configured build tree, its facts.sh must agree with them. The Debian
+# files take that changelog entry's date, and their modes are set here, so
+# the builder's clock, umask and folder leave no trace.
+# Usage: packaging/debian-source.sh DIST [BUILD]   (run from the checkout)
+set -eu
+
+fail() {
+    echo "debian-source.sh: $*" >&2
+    exit 1
+}
+
+[ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: packaging/debian-source.sh DIST [BUILD]"
+dist=$1
+for tool in dpkg-source dpkg-parsechangelog; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (Debian: dpkg-dev)"
+done
+
+changelog=packaging/debian/changelog
+version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+upstream=${version%-*}
+revision=${version##*-}
+if [ $# -eq 2 ]; then
+    . "$2/facts.sh"
+    [ "$DIVIDE_VERSION" = "$upstream" ] && [ "$DIVIDE_PACKAGE_RELEASE" = "$revision" ] ||
+        fail "$changelog is for $version, the build for $DIVIDE_VERSION-$DIVIDE_PACKAGE_RELEASE"
+fi
+archive=$dist/divide-$upstream.tar.gz
+[ -f "$archive" ] || fail "no $archive"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$archive" "$scratch/divide_$upstream.orig.tar.gz"
+tree=$scratch/divide-$upstream
+tar -C "$scratch" -xzpf "$archive"
+[ -d "$tree/packaging/debian" ] || fail "$archive has no divide-$upstream/packaging/debian"
+cmp -s "$changelog" "$tree/$changelog" ||
+    fail "$archive's $changelog is not this checkout's: make the archive from this commit"
+
+cp -R "$tree/packaging/debian" "$tree/debian"
+chmod -R u=rwX,go=rX "$tree/debian"
+epoch=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
+find "$tree/debian" -exec touch -h -d "@$epoch" {} +
+(cd "$scratch" && SOURCE_DATE_EPOCH=$epoch dpkg-source --build "divide-$upstream") ||
+    fail "dpkg-source failed"
+
+for file in "divide_$upstream.orig.tar.gz" "divide_$version.debian.tar.xz" "divide_$version.dsc"; do
+    cp "$scratch/$file" "$dist/$file"
+    chmod 644 "$dist/$file"
+done
