@@ -6,6 +6,8 @@
 #   divide_VERSION_ARCH.deb                  Debian packages, every Linux architecture
 #   divide-VERSION-RELEASE.ARCH.rpm          RPM packages, x86_64 and aarch64
 #   divide-VERSION-RELEASE.src.rpm           the source RPM
+#   divide_VERSION.orig.tar.gz, divide_VERSION-RELEASE.debian.tar.xz,
+#   divide_VERSION-RELEASE.dsc               the Debian source package
 #   divide-VERSION-ARCH-linux.tar.gz         static programs, x86_64, aarch64, armhf
 #   divide-VERSION-windows-x86_64.zip        the Windows program
 #   SHA256SUMS                               their checksums, for sha256sum -c
@@ -123,6 +125,9 @@ version=$DIVIDE_VERSION
 # The source: the commit's tracked files under divide-VERSION/.
 git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
     gzip -9n >"$dist/divide-$version.tar.gz"
+# The Debian source package, from that archive.
+sh packaging/debian-source.sh "$dist" build-dist-amd64 >>build-dist-amd64/release.log 2>&1 ||
+    fail "the Debian source package failed; see build-dist-amd64/release.log"
 
 # The packages.
 for arch in $architectures; do
@@ -166,8 +171,11 @@ settle "$folder"
 (cd build-dist-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
     "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt")
 
+# Files to hand out: readable by all, whatever the umask.
+chmod 0644 "$dist"/*
 (cd "$dist" && sha256sum -- * >../build-dist-SHA256SUMS)
 mv build-dist-SHA256SUMS "$dist/SHA256SUMS"
+chmod 0644 "$dist/SHA256SUMS"
 
 echo "release $version in $dist/:"
 for file in "$dist"/*; do

@@ -7,7 +7,15 @@
 add_test(NAME changelog_is_this_release
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changelog.sh ${PROJECT_SOURCE_DIR}/packaging/changelog
                  ${PROJECT_VERSION} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
-set_tests_properties(changelog_is_this_release PROPERTIES SKIP_RETURN_CODE 77)
+# And so is the Debian source package's, with its revision, whose control
+# file names the same maintainer.
+add_test(NAME debian_changelog_is_this_release
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changelog.sh ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+                 ${PROJECT_VERSION}-${DIVIDE_PACKAGE_RELEASE} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
+add_test(NAME debian_control_maintainer
+         COMMAND grep -qxF "Maintainer: ${DIVIDE_MAINTAINER}" ${PROJECT_SOURCE_DIR}/packaging/debian/control)
+set_tests_properties(changelog_is_this_release debian_changelog_is_this_release
+                     PROPERTIES SKIP_RETURN_CODE 77)
 # So is the RPM spec, which must write its version literally.
 add_test(NAME rpm_spec_is_this_release
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/rpm_spec.sh ${PROJECT_SOURCE_DIR}/packaging/divide.spec
