@@ -151,6 +151,18 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
+    // A library preloaded into every process (libfaketime, as reprotest
+    // runs the build) can open a file before main and so take a descriptor
+    // that the child must find closed: such a child starts without it.
+    const bool closes = input.child < 0 || output.child < 0;
+    constexpr std::string_view preload = "LD_PRELOAD=";
+    std::vector<char*> env;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!closes || std::string_view(*variable).substr(0, preload.size()) != preload) {
+            env.push_back(*variable);
+        }
+    }
+    env.push_back(nullptr);
 
     // fork and exec rather than posix_spawn: under an emulator a failed
     // exec can look like a child that ran and exited 127, so the child
@@ -177,7 +189,7 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), env.data());
         const int reason = errno;
         [[maybe_unused]] const auto written = ::write(exec_error[1], &reason, sizeof reason);
         ::_exit(127);
