@@ -78,6 +78,24 @@ void write_all(int fd, std::string_view data)
     }
 }
 
+// The child's environment: this one's, but for LD_PRELOAD where the child
+// must start with a descriptor closed. A library preloaded into every
+// process (libfaketime, as reprotest runs the build) can open a file before
+// main and so take that descriptor.
+std::vector<char*> environment(bool closes_a_descriptor)
+{
+    constexpr std::string_view preload = "LD_PRELOAD=";
+    std::vector<char*> env;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!closes_a_descriptor
+            || std::string_view(*variable).substr(0, preload.size()) != preload) {
+            env.push_back(*variable);
+        }
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
 } // namespace
 
 Child::Ends Child::pipe_ends(bool child_reads, bool nonblocking)
@@ -151,18 +169,7 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
-    // A library preloaded into every process (libfaketime, as reprotest
-    // runs the build) can open a file before main and so take a descriptor
-    // that the child must find closed: such a child starts without it.
-    const bool closes = input.child < 0 || output.child < 0;
-    constexpr std::string_view preload = "LD_PRELOAD=";
-    std::vector<char*> env;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (!closes || std::string_view(*variable).substr(0, preload.size()) != preload) {
-            env.push_back(*variable);
-        }
-    }
-    env.push_back(nullptr);
+    const std::vector<char*> env = environment(input.child < 0 || output.child < 0);
 
     // fork and exec rather than posix_spawn: under an emulator a failed
     // exec can look like a child that ran and exited 127, so the child
