@@ -135,7 +135,7 @@ for arch in $architectures; do
         fail "packaging for $arch failed; see build-dist-$arch/release.log"
     cp "build-dist-$arch/$(. "build-dist-$arch/facts.sh" && echo "$DIVIDE_DEB")" "$dist/"
 done
-# The RPMs, from the spec in the source archive, as a packager makes them.
+# The RPMs, from the build recipe in the source archive, as a packager makes them.
 sh packaging/rpm.sh "$dist" build-dist-amd64 build-dist-arm64
 
 # An archive's folder: its files with the commit's time and plain modes.

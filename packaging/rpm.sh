@@ -1,15 +1,15 @@
 #!/bin/sh
-# Makes the release's RPM packages from packaging/divide.spec in the source
+# Makes the release's RPM packages from the build recipe in the source
 # archive DIST/divide-VERSION.tar.gz, as a packager would (rpmbuild -t): the
 # source RPM and, for each BUILD named, the binary RPM of that build's
 # architecture, into DIST. BUILD is a configured build tree of the release,
 # whose facts.sh says its architecture, the version and the maintainer;
 # rpmbuild's log goes to BUILD/rpmbuild.log.
 #
-# What the spec leaves to the builder is set here: the packager, and the
+# What the recipe leaves to the builder is set here: the packager, and the
 # reproducible settings (times from SOURCE_DATE_EPOCH, no build host, no
 # build-id links). rpm keeps the build's paths (the source RPM its expanded
-# spec, the program its debugging information before the strip), so every
+# recipe, the program its debugging information before the strip), so every
 # build runs in one fixed folder, as Fedora's builders do, one release at a
 # time. A cross build gets its toolchain file, and the target's strip and
 # objdump for rpm's own post-install steps.
@@ -41,7 +41,7 @@ chmod 0644 "$source" # its mode in the source RPM
 # layout of documents and licences (Debian's rpm names their folders with
 # the version), and brp-compress under bash: Debian's runs it with sh, which
 # its `read -d` needs not be, so the manual page would stay uncompressed.
-# rpmbuild -t unpacks the spec with the caller's umask: rpm's own scripts
+# rpmbuild -t unpacks the recipe with the caller's umask: rpm's own scripts
 # run with 022, and so does it.
 rpmbuild_in() {
     facts=$1 name=$2
