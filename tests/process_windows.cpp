@@ -145,9 +145,19 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     startup.hStdOutput = output.child;
     startup.hStdError = errors.child;
     PROCESS_INFORMATION started{};
-    const BOOL ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-        nullptr, nullptr, &startup, &started);
-    const DWORD reason = GetLastError();
+    // Wine's CreateProcess, on a loaded machine, now and then fails with
+    // ERROR_INTERNAL_ERROR and starts the same program when asked again;
+    // any other failure is the child's own.
+    BOOL ok = FALSE;
+    DWORD reason = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+            nullptr, nullptr, &startup, &started);
+        reason = GetLastError();
+        if (ok != 0 || reason != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+    }
     for (HANDLE end : {input.child, output.child, errors.child}) {
         close(end);
     }
