@@ -121,7 +121,7 @@ TEST(DialogueTest, OutputThatCannotBeWrittenFails)
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no device that is always full; ClosedPipe shows the write error";
 #else
-    Child child(command(), "/dev/full");
+    Child child(command(), {}, {Stream::file_for_writing, "/dev/full"});
     child.send("6 2\n");
     child.close_input();
     EXPECT_EQ(child.read_errors(), write_error + std::strerror(ENOSPC) + eol);

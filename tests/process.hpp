@@ -51,10 +51,6 @@ public:
     // cannot be started. Standard error is always a pipe.
     explicit Child(
         const std::vector<std::string>& command, const Stream& in = {}, const Stream& out = {});
-#ifndef _WIN32
-    // Standard output to output_file, opened for writing.
-    Child(const std::vector<std::string>& command, const std::string& output_file);
-#endif
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();

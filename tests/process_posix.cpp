@@ -65,17 +65,23 @@ int above_standard(int fd)
     return moved;
 }
 
-void write_all(int fd, std::string_view data)
+// Writes all of `data`; false if its reader is gone first (EPIPE).
+bool write_all(int fd, std::string_view data)
 {
     while (!data.empty()) {
         const ssize_t sent = ::write(fd, data.data(), data.size());
-        if (sent < 0 && errno != EINTR) {
+        if (sent < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EPIPE) {
+                return false;
+            }
             fail("write");
         }
-        if (sent > 0) {
-            data.remove_prefix(static_cast<std::size_t>(sent));
-        }
+        data.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return true;
 }
 
 // The child's environment: this one's, but for LD_PRELOAD where the child
@@ -126,10 +132,9 @@ Child::Ends Child::socket_ends(const std::string& sent, bool reset)
     // A Unix socket closed with data of its own unread resets the
     // connection: its peer reads what was sent, then gets ECONNRESET,
     // whenever it reads.
-    if (reset) {
-        write_all(theirs, "?");
+    if ((reset && !write_all(theirs, "?")) || !write_all(ends[0], sent)) {
+        fail("write");
     }
-    write_all(ends[0], sent);
     ::close(ends[0]);
     return {theirs, no_handle};
 }
@@ -142,11 +147,6 @@ void Child::close(int& handle)
     }
 }
 
-Child::Child(const std::vector<std::string>& command, const std::string& output_file)
-    : Child(command, {}, {Stream::file_for_writing, output_file})
-{
-}
-
 Child::Child(const std::vector<std::string>& command, const Stream& in, const Stream& out)
 {
     // A child that exits early must not kill the test through SIGPIPE; the
@@ -157,11 +157,8 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     const Ends input = make_ends(in, true);
     const Ends output = make_ends(out, false);
     const Ends errors = make_ends({}, false);
-    std::array<int, 2> exec_error{-1, -1};
-    if (::pipe2(exec_error.data(), O_CLOEXEC) != 0) {
-        fail("pipe");
-    }
-    exec_error = {above_standard(exec_error[0]), above_standard(exec_error[1])};
+    // The child writes to it only if its exec fails.
+    const Ends exec_error = pipe_ends(false, false);
 
     std::vector<char*> argv;
     argv.reserve(command.size() + 1);
@@ -198,11 +195,11 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execve(argv[0], argv.data(), env.data());
         const int reason = errno;
-        [[maybe_unused]] const auto written = ::write(exec_error[1], &reason, sizeof reason);
+        [[maybe_unused]] const auto written = ::write(exec_error.child, &reason, sizeof reason);
         ::_exit(127);
     }
     pid_ = pid;
-    for (const int end : {input.child, output.child, errors.child, exec_error[1]}) {
+    for (const int end : {input.child, output.child, errors.child, exec_error.child}) {
         if (end >= 0) {
             ::close(end);
         }
@@ -213,15 +210,15 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
 
     // The report, or the end of the pipe at a good exec, must come in time:
     // a child that hangs before its exec would otherwise hang the test.
-    const bool reported = ready_within(exec_error[0], time_left());
+    const bool reported = ready_within(exec_error.ours, time_left());
     int reason = 0;
     ssize_t got = 0;
     if (reported) {
         do {
-            got = ::read(exec_error[0], &reason, sizeof reason);
+            got = ::read(exec_error.ours, &reason, sizeof reason);
         } while (got < 0 && errno == EINTR);
     }
-    ::close(exec_error[0]);
+    ::close(exec_error.ours);
     if (!reported || got == sizeof reason) {
         stop();
         if (!reported) {
@@ -253,19 +250,8 @@ void Child::stop()
 // Not const: it changes what the child sees.
 void Child::send(std::string_view input) // NOLINT(readability-make-member-function-const)
 {
-    while (!input.empty()) {
-        const ssize_t sent = ::write(in_, input.data(), input.size());
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EPIPE) {
-                return; // the child is gone; its outcome tells the rest
-            }
-            fail("write");
-        }
-        input.remove_prefix(static_cast<std::size_t>(sent));
-    }
+    // False when the child is gone: its outcome tells the rest.
+    [[maybe_unused]] const bool taken = write_all(in_, input);
 }
 
 void Child::close_input()
