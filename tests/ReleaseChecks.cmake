@@ -16,9 +16,12 @@ add_test(NAME debian_control_maintainer
          COMMAND grep -qxF "Maintainer: ${DIVIDE_MAINTAINER}" ${PROJECT_SOURCE_DIR}/packaging/debian/control)
 set_tests_properties(changelog_is_this_release debian_changelog_is_this_release
                      PROPERTIES SKIP_RETURN_CODE 77)
-# So is the RPM build recipe, which must write its version literally.
+# So is the RPM build recipe, which must write its version literally: the
+# one file of packaging/ named after the project, as .ci/check-release finds
+# it in the source archive.
+file(GLOB rpm_recipe "${PROJECT_SOURCE_DIR}/packaging/${PROJECT_NAME}.*")
 add_test(NAME rpm_recipe_is_this_release
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/rpm_recipe.sh ${PROJECT_SOURCE_DIR}/packaging/divide.spec
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/rpm_recipe.sh "${rpm_recipe}"
                  ${PROJECT_VERSION} ${DIVIDE_PACKAGE_RELEASE} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
 
 # The build a user gets, made afresh from the source in a scratch tree, so
