@@ -25,7 +25,14 @@ foreach(fact column IN ZIP_LISTS _facts_names _facts_columns)
   divide_shell_quote(value "${DIVIDE_ARCH_${column}}")
   string(APPEND _facts "DIVIDE_${fact}=${value}\n")
 endforeach()
-# The emulator as words of a command line: eval "set -- $DIVIDE_EMULATOR".
+# Whether the build is for another machine than this one: "yes" or empty.
+if(CMAKE_CROSSCOMPILING)
+  string(APPEND _facts "DIVIDE_CROSSCOMPILING='yes'\n")
+else()
+  string(APPEND _facts "DIVIDE_CROSSCOMPILING=''\n")
+endif()
+# The emulator as words of a command line: eval "set -- $DIVIDE_EMULATOR";
+# empty for a native build, and for a cross build where none was found.
 set(_emulator "")
 foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
   divide_shell_quote(word "${word}")

@@ -74,7 +74,7 @@ for build; do
     (
         . "$build/facts.sh"
         [ -n "$DIVIDE_RPM_ARCH" ] || fail "$build: its architecture has no RPM name"
-        if [ -z "$DIVIDE_EMULATOR" ]; then
+        if [ -z "$DIVIDE_CROSSCOMPILING" ]; then
             rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb
         else
             rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb --without check \
@@ -86,7 +86,7 @@ for build; do
         status=$?
         cp "$root/$DIVIDE_RPM_ARCH.log" "$build/rpmbuild.log"
         [ $status -eq 0 ] || fail "rpmbuild for $DIVIDE_RPM_ARCH failed; see $build/rpmbuild.log"
-        cp "$root/$DIVIDE_RPM_ARCH"/RPMS/*/*.rpm "$dist/"
+        cp "$root/$DIVIDE_RPM_ARCH/RPMS/$DIVIDE_RPM_ARCH"/*.rpm "$dist/"
     ) &
     pids="$pids $!"
 done
