@@ -41,10 +41,15 @@ while read -r tool package; do
     need "$tool" "$package"
 done <packaging/release-tools.txt
 [ -z "$missing" ] || fail "missing tools:$missing"
-architectures=
+# Every architecture, and those of them cross-built (the table's qemu is
+# "-" for this machine's own).
+architectures= cross=
 while read -r debian triplet _ qemu _; do
     architectures="$architectures $debian"
-    [ "$qemu" = - ] || need "$triplet-g++" "g++-$triplet"
+    [ "$qemu" = - ] || {
+        cross="$cross $debian"
+        need "$triplet-g++" "g++-$triplet"
+    }
 done <<EOF
 $(cmake -P cmake/Architectures.cmake)
 EOF
@@ -59,10 +64,6 @@ export SOURCE_DATE_EPOCH
 dist=dist
 rm -rf "$dist" build-dist-*
 mkdir "$dist"
-cross=
-for arch in $architectures; do
-    [ "$arch" = amd64 ] || cross="$cross $arch"
-done
 # shellcheck disable=SC2086 # one word each
 sh packaging/target-symbols.sh build-dist-symbols $cross >build-dist-symbols.log 2>&1 || {
     cat build-dist-symbols.log >&2
