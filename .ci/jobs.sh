@@ -6,7 +6,8 @@
 # `start NAME COMMAND...` runs COMMAND in the background, in a process group
 # of its own, its output in $jobs_log/NAME.log and its time at the end;
 # `finish NAME...` waits for each, setting step_name to it, and stops the
-# caller (exit 1) at the first that failed, with the end of its log.
+# caller (exit 1) at the first that failed, with its tests' failures and
+# the end of its log.
 
 declare -A pids
 set -m
@@ -31,6 +32,11 @@ finish() {
   for name; do
     step_name=$jobs_prefix$name
     if ! wait "${pids[$name]}"; then
+      # A test's own words come long before the log's end.
+      if grep -Eq $': Failure\r?$' "$jobs_log/$name.log"; then
+        echo "---- the failures in $jobs_log/$name.log:" >&2
+        grep -EA 12 $': Failure\r?$' "$jobs_log/$name.log" | head -n 60 >&2 || true
+      fi
       echo "---- the end of $jobs_log/$name.log:" >&2
       tail -n 80 "$jobs_log/$name.log" >&2
       exit 1
