@@ -14,8 +14,9 @@ namespace {
     FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    const std::string reason = text != nullptr ? text : "error " + std::to_string(code);
+    std::string reason = text != nullptr ? text : "error " + std::to_string(code);
     LocalFree(text);
+    reason.erase(reason.find_last_not_of(" \r\n") + 1); // the system's text ends in a newline
     throw std::runtime_error(what + ": " + reason);
 }
 
@@ -146,17 +147,18 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     startup.hStdError = errors.child;
     PROCESS_INFORMATION started{};
     // Wine's CreateProcess, on a loaded machine, now and then fails with
-    // ERROR_INTERNAL_ERROR and starts the same program when asked again;
-    // any other failure is the child's own.
+    // ERROR_INTERNAL_ERROR and starts the same program when asked again a
+    // little later; any other failure is the child's own.
     BOOL ok = FALSE;
     DWORD reason = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (DWORD pause = 50; pause <= 1600; pause *= 2) {
         ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
             nullptr, nullptr, &startup, &started);
         reason = GetLastError();
         if (ok != 0 || reason != ERROR_INTERNAL_ERROR) {
             break;
         }
+        Sleep(pause);
     }
     for (HANDLE end : {input.child, output.child, errors.child}) {
         close(end);
