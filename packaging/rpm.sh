@@ -74,16 +74,17 @@ for build; do
     (
         . "$build/facts.sh"
         [ -n "$DIVIDE_RPM_ARCH" ] || fail "$build: its architecture has no RPM name"
+        # Its status kept, not left to set -e: the log is copied either way.
+        status=0
         if [ -z "$DIVIDE_CROSSCOMPILING" ]; then
-            rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb
+            rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb || status=$?
         else
             rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb --without check \
                 --target "$DIVIDE_RPM_ARCH-linux" \
                 --define "divide_cmake_args -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH=$DIVIDE_DEBIAN_ARCH" \
                 --define "__strip $DIVIDE_TRIPLET-strip" \
-                --define "__objdump $DIVIDE_TRIPLET-objdump"
+                --define "__objdump $DIVIDE_TRIPLET-objdump" || status=$?
         fi
-        status=$?
         cp "$root/$DIVIDE_RPM_ARCH.log" "$build/rpmbuild.log"
         [ $status -eq 0 ] || fail "rpmbuild for $DIVIDE_RPM_ARCH failed; see $build/rpmbuild.log"
         cp "$root/$DIVIDE_RPM_ARCH/RPMS/$DIVIDE_RPM_ARCH"/*.rpm "$dist/"
