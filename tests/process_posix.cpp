@@ -199,10 +199,8 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
         ::_exit(127);
     }
     pid_ = pid;
-    for (const int end : {input.child, output.child, errors.child, exec_error.child}) {
-        if (end >= 0) {
-            ::close(end);
-        }
+    for (int end : {input.child, output.child, errors.child, exec_error.child}) {
+        close(end);
     }
     in_ = input.ours;
     out_ = output.ours;

@@ -151,11 +151,11 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     // little later; any other failure is the child's own.
     BOOL ok = FALSE;
     DWORD reason = 0;
-    for (DWORD pause = 50; pause <= 1600; pause *= 2) {
+    for (DWORD pause = 50;; pause *= 2) {
         ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
             nullptr, nullptr, &startup, &started);
         reason = GetLastError();
-        if (ok != 0 || reason != ERROR_INTERNAL_ERROR) {
+        if (ok != 0 || reason != ERROR_INTERNAL_ERROR || pause > 800) {
             break;
         }
         Sleep(pause);
