@@ -1,7 +1,8 @@
 # The release's own policy, apart from the program's tests: the build a
 # user gets, made afresh and packaged, judged by the host's packaging tools.
-# A distribution's test run leaves these out (-DDIVIDE_RELEASE_CHECKS=OFF);
-# they carry the label "release". Included by tests/CMakeLists.txt.
+# Only with -DDIVIDE_RELEASE_CHECKS=ON (the presets, CI): a user's or a
+# distribution's build runs none of them. They carry the label "release".
+# Included by tests/CMakeLists.txt.
 
 # The Debian changelog's newest entry is this release, by its maintainer.
 add_test(NAME changelog_is_this_release
