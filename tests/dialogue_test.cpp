@@ -1,5 +1,6 @@
 // The built program, run as a process: every byte it writes and its status.
 
+#include "dialogue_cases.hpp"
 #include "process.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -45,11 +49,10 @@ std::string reason_line(int error)
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     std::string input;
     std::string result; // the last line, without its newline
-    // Without it, clang warns of the cases that leave it out.
-    std::vector<std::string> args = {}; // NOLINT(readability-redundant-member-init)
+    std::vector<std::string> args;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c)
@@ -73,35 +76,75 @@ std::string name_of(const testing::TestParamInfo<Case>& info)
     return info.param.name;
 }
 
-const Case reading[] = {
-    {"OnePerLine", "48\n8\n", "48 divided by 8 is 6"},
-    {"BothOnOneLine", "6 2\n", "6 divided by 2 is 3"},
-    {"NoInput", "", "48 divided by 8 is 6"},
-    {"OnlyX", "40\n", "40 divided by 8 is 5"},
-    {"OnlyXWithoutNewline", "40", "40 divided by 8 is 5"},
-    {"NotANumber", "abc\n", "0 divided by 8 is 0"},
-    {"BadYAfterGoodX", "7\nabc\n", "7 divided by 0 is undefined"},
-    {"NumberEndsAtLetter", "12x 3\n", "12 divided by 0 is undefined"},
-    {"Negatives", "-12\n-4\n", "-12 divided by -4 is 3"},
-    {"PlusSign", "+9\n3\n", "9 divided by 3 is 3"},
-    {"ZeroByZero", "0\n0\n", "0 divided by 0 is 0"},
-    {"WhiteSpace", "\n\n  \t35\n\n \t\n\n7\n", "35 divided by 7 is 5"},
-    {"TooLarge", "99999999999\n2\n", "2147483647 divided by 8 is 268435455"},
-    {"TooSmall", "-99999999999\n2\n", "-2147483648 divided by 8 is -268435456"},
-    {"ArgumentsIgnored", "6\n3\n", "6 divided by 3 is 2", {"--help", "1"}},
-};
-INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::ValuesIn(reading), name_of);
+// The cases come from tests/dialogue_cases.txt, which the Debian package's
+// autopkgtest runs through too; its notes say how a line reads.
+std::vector<std::string> fields_of(std::string_view line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t bar = line.find('|'); bar != std::string_view::npos; bar = line.find('|')) {
+        fields.emplace_back(line.substr(0, bar));
+        line.remove_prefix(bar + 1);
+    }
+    fields.emplace_back(line);
+    return fields;
+}
 
-const Case answers[] = {
-    {"Truncated", "7 2\n", "7 divided by 2 is 3"},
-    {"TruncatedNegative", "-7 2\n", "-7 divided by 2 is -3"},
-    {"OppositeSigns", "6 -3\n", "6 divided by -3 is -2"},
-    {"LessThanOne", "1 2\n", "1 divided by 2 is 0"},
-    {"ByZero", "5 0\n", "5 divided by 0 is undefined"},
-    {"Largest", "2147483647 1\n", "2147483647 divided by 1 is 2147483647"},
-    {"Beyond32Bits", "-2147483648 -1\n", "-2147483648 divided by -1 is 2147483648"},
-};
-INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::ValuesIn(answers), name_of);
+// The input's escapes, as printf %b reads them; the table uses no others.
+std::string unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        const char next = i + 1 < text.size() ? text[++i] : '\0';
+        if (next == 'n') {
+            out += '\n';
+        } else if (next == 't') {
+            out += '\t';
+        } else if (next == '\\') {
+            out += '\\';
+        } else {
+            throw std::runtime_error(
+                R"(dialogue_cases.txt: an escape other than \n, \t or \\ in )" + text);
+        }
+    }
+    return out;
+}
+
+// The cases of one suite, Reading or Answers; a line of neither, or not of
+// five fields, is a fault of the table.
+std::vector<Case> cases_of(const std::string& suite)
+{
+    std::vector<Case> cases;
+    std::istringstream table{std::string(dialogue_cases_text)};
+    for (std::string line; std::getline(table, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const std::vector<std::string> fields = fields_of(line);
+        if (fields.size() != 5 || (fields[0] != "Reading" && fields[0] != "Answers")) {
+            throw std::runtime_error("dialogue_cases.txt: not a case: " + line);
+        }
+        if (fields[0] != suite) {
+            continue;
+        }
+        std::vector<std::string> args;
+        std::istringstream words(fields[4]);
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+        cases.push_back({fields[1], unescaped(fields[2]), fields[3], args});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::ValuesIn(cases_of("Reading")), name_of);
+INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::ValuesIn(cases_of("Answers")), name_of);
 
 // Each prompt must reach the reader before the program waits for its answer.
 TEST(DialogueTest, PromptsArriveBeforeEachRead)
