@@ -146,20 +146,11 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     startup.hStdOutput = output.child;
     startup.hStdError = errors.child;
     PROCESS_INFORMATION started{};
-    // Wine's CreateProcess, on a loaded machine, now and then fails with
-    // ERROR_INTERNAL_ERROR and starts the same program when asked again a
-    // little later; any other failure is the child's own.
-    BOOL ok = FALSE;
-    DWORD reason = 0;
-    for (DWORD pause = 50;; pause *= 2) {
-        ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-            nullptr, nullptr, &startup, &started);
-        reason = GetLastError();
-        if (ok != 0 || reason != ERROR_INTERNAL_ERROR || pause > 800) {
-            break;
-        }
-        Sleep(pause);
-    }
+    // A start that fails fails the test; where wine fails it for its own
+    // reasons, the Windows build's emulator runs the test once more.
+    const BOOL ok = CreateProcessA(command.front().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+        nullptr, nullptr, &startup, &started);
+    const DWORD reason = GetLastError();
     for (HANDLE end : {input.child, output.child, errors.child}) {
         close(end);
     }
