@@ -16,6 +16,11 @@ include(CheckPIESupported)
 
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+  set(_divide_applied "position-independent executable")
+else()
+  set(_divide_missing "position-independent executable")
+endif()
 
 # A function with a local buffer, so a stack protector really has work.
 set(_divide_probe [[
@@ -29,9 +34,13 @@ int main(int argc, char** argv)
 }
 ]])
 
-# A compiler that merely warns about a flag it ignores does not have it.
+# A compiler that merely warns about a flag it ignores does not have it:
+# unknown options, and GCC's forms for a target without the feature
+# ("'-fstack-protector' not supported for this target" on hppa, "is not
+# supported on this target", "by this compiler configuration").
 set(_divide_ignored FAIL_REGEX "unrecognized .*option" "unknown .*option" "ignoring .*option"
-    "option .*not supported" "D9002")
+    "option .*not supported" "not supported (for|on|by) [a-z ]*(target|configuration)"
+    "D9002")
 
 set(CMAKE_REQUIRED_QUIET ON)
 set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
@@ -41,6 +50,9 @@ unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(DIVIDE_HAVE_STACK_PROTECTOR)
   add_compile_options(-fstack-protector-strong)
   add_link_options(-fstack-protector-strong)
+  list(APPEND _divide_applied "stack protector")
+else()
+  list(APPEND _divide_missing "stack protector")
 endif()
 
 # Fortification needs optimisation. Where the compiler or the user's flags
@@ -57,7 +69,12 @@ if(DIVIDE_FORTIFY_SOURCE_UNSET)
   check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_FORTIFY_SOURCE ${_divide_ignored})
   if(DIVIDE_HAVE_FORTIFY_SOURCE)
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+    list(APPEND _divide_applied "_FORTIFY_SOURCE=2 where optimised")
+  else()
+    list(APPEND _divide_missing "_FORTIFY_SOURCE")
   endif()
+else()
+  list(APPEND _divide_applied "the compiler's own _FORTIFY_SOURCE")
 endif()
 unset(CMAKE_REQUIRED_FLAGS)
 
@@ -65,5 +82,16 @@ check_linker_flag(CXX LINKER:-z,relro DIVIDE_HAVE_RELRO)
 check_linker_flag(CXX LINKER:-z,now DIVIDE_HAVE_BIND_NOW)
 if(DIVIDE_HAVE_RELRO AND DIVIDE_HAVE_BIND_NOW)
   add_link_options(LINKER:-z,relro LINKER:-z,now)
+  list(APPEND _divide_applied "-z relro -z now")
+else()
+  list(APPEND _divide_missing "-z relro -z now")
 endif()
 unset(CMAKE_REQUIRED_QUIET)
+
+# What the build applies, and what the compiler or linker lacks.
+list(JOIN _divide_applied ", " _divide_applied)
+message(STATUS "Hardening: ${_divide_applied}")
+if(_divide_missing)
+  list(JOIN _divide_missing ", " _divide_missing)
+  message(STATUS "Hardening left out, which the compiler or linker ignores or lacks: ${_divide_missing}")
+endif()
