@@ -4,11 +4,13 @@
 #
 #   packager_build.sh hardening-off SCRATCH SOURCE CMAKE CXX
 #       with DIVIDE_HARDENING off, the packager's CXXFLAGS and LDFLAGS alone
-#       decide: here no stack protector, and lazy binding.
+#       decide: here no stack protector, and lazy binding, each of which
+#       the project's hardening check (hardening.sh) finds, with the lack of
+#       fortification.
 #   packager_build.sh fortify-kept  SCRATCH SOURCE CMAKE CXX
 #       a compiler that itself defines _FORTIFY_SOURCE (as Ubuntu's does, at
-#       level 3) keeps its level: the project adds no definition and the
-#       build draws no warning.
+#       level 3) keeps its level: the project adds no definition, the build
+#       draws no warning, and the hardening check finds it fortified.
 # Exit 77: skipped, because hardening-check is missing.
 set -eu
 step=$1 scratch=$2 source=$3 cmake=$4 cxx=$5
@@ -44,6 +46,13 @@ hardening-off)
     for property in 'Stack protected' 'Immediate binding'; do
         echo "$report" | grep -q "^ $property: no" || fail "$property: the project's flag won"
     done
+    # The project's hardening check finds each thing this build lacks.
+    verdict=$(sh "$(dirname "$0")/hardening.sh" "$build/divide" "$build" 2>&1) &&
+        fail "the hardening check passes a build without hardening: $verdict"
+    echo "$verdict"
+    for fault in 'has no stack protector' 'does not fortify' 'Immediate binding: no'; do
+        echo "$verdict" | grep -q "$fault" || fail "the hardening check does not say: $fault"
+    done
     ;;
 
 fortify-kept)
@@ -58,6 +67,10 @@ fortify-kept)
     if grep '_FORTIFY_SOURCE' "$build/compile_commands.json"; then
         fail "the project defines _FORTIFY_SOURCE over the compiler's own level"
     fi
+    status=0
+    sh "$(dirname "$0")/hardening.sh" "$build/divide" "$build" || status=$?
+    [ "$status" -ne 77 ] || exit 77
+    [ "$status" -eq 0 ] || fail "the hardening check fails the build with the compiler's own level"
     ;;
 
 *)

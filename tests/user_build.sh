@@ -116,12 +116,8 @@ package)
     ;;
 
 hardened)
-    have hardening-check || skip "hardening-check not found (Debian: devscripts)"
-    program=$unpacked/usr/bin/divide
-    [ -f "$program" ] || program=$prefix/bin/divide
-    # Control-flow protection is not asked for: Debian 12's start files
-    # carry no CET marking, so no program of it can have it.
-    hardening-check --nocfprotection "$program" || fail "hardening-check failed"
+    # The installed program, built with the project's own hardening flags.
+    sh "$(dirname "$0")/hardening.sh" "$prefix/bin/divide" "$build"
     ;;
 
 uninstall)
