@@ -1,15 +1,11 @@
 #include "dialogue.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 
 namespace {
 
-// The reason is taken by the caller right after the failing call, before
-// anything else can change errno.
 void report(std::string_view failed, int reason)
 {
     std::cerr << "divide: " << failed << " error: " << std::strerror(reason) << std::endl;
@@ -19,58 +15,58 @@ void report(std::string_view failed, int reason)
 // write of the line that failed is reported here, with its reason; the
 // stream then stays failed and writes nothing more, so no line after it
 // begins and the failure is reported once.
-void end_line()
+void end_line(const Console& console)
 {
     std::cout << std::endl;
-    if (!std::cout.good()) {
-        report("write", errno);
+    if (console.write_error() != 0) {
+        report("write", console.write_error());
     }
 }
 
-void write_line(std::string_view line)
+void write_line(const Console& console, std::string_view line)
 {
-    if (std::cout.good()) {
+    if (console.write_error() == 0) {
         std::cout << line;
-        end_line();
+        end_line(console);
     }
 }
 
-// std::cin reads through C's stdin (the two are synchronised by default),
-// which gives the stream a failed read(2) as the end of the input and keeps
-// the difference in its error indicator.
-bool input_readable()
+// The stream takes a failed read for the end of the input; the console
+// keeps the difference.
+bool input_readable(const Console& console)
 {
-    if (std::ferror(stdin) == 0) {
+    if (console.read_error() == 0) {
         return true;
     }
-    report("read", errno);
+    report("read", console.read_error());
     return false;
 }
 
 } // namespace
 
-void show_intro()
+void show_intro(const Console& console)
 {
-    write_line("This will calculate x / y");
+    write_line(console, "This will calculate x / y");
 }
 
-bool read_operands(std::int32_t& x, std::int32_t& y)
+bool read_operands(const Console& console, std::int32_t& x, std::int32_t& y)
 {
     // The stream's own rules decide what a bad or missing number does to the
     // variable and to the read after it; the dialogue deliberately goes on.
-    write_line("What is the value of x?");
+    write_line(console, "What is the value of x?");
     std::cin >> x;
-    const bool x_read = input_readable();
-    write_line("What is the value of y?");
+    const bool x_read = input_readable(console);
+    write_line(console, "What is the value of y?");
     std::cin >> y;
     // A read error ends the stream, so after one in x this read took nothing
     // and the error, reported already, is not looked at again.
-    return x_read && input_readable();
+    return x_read && input_readable(console);
 }
 
-void show_result(std::int32_t x, std::int32_t y, std::optional<std::int64_t> quotient)
+void show_result(
+    const Console& console, std::int32_t x, std::int32_t y, std::optional<std::int64_t> quotient)
 {
-    if (!std::cout.good()) {
+    if (console.write_error() != 0) {
         return;
     }
     std::cout << x << " divided by " << y << " is ";
@@ -79,10 +75,15 @@ void show_result(std::int32_t x, std::int32_t y, std::optional<std::int64_t> quo
     } else {
         std::cout << "undefined";
     }
-    end_line();
+    end_line(console);
 }
 
-int exit_status(bool operands_read)
+int end_dialogue(Console& console, bool operands_read)
 {
-    return operands_read && std::cout.good() ? 0 : 1;
+    const bool written = console.write_error() == 0;
+    const int closed = console.close_output();
+    if (written && closed != 0) {
+        report("write", closed);
+    }
+    return operands_read && closed == 0 ? 0 : 1;
 }
