@@ -45,6 +45,10 @@ Child::Ends Child::make_ends(const Stream& stream, bool child_reads)
     case Stream::socket_then_closed:
     case Stream::socket_then_reset:
         return socket_ends(stream.text, stream.kind == Stream::socket_then_reset);
+    case Stream::socket_with_timeouts:
+        return socket_with_timeouts_ends({});
+    case Stream::full_socket_with_timeouts:
+        return socket_with_timeouts_ends(stream.text);
     }
     throw std::logic_error("unknown kind of stream");
 }
@@ -95,6 +99,7 @@ Outcome Child::outcome()
     outcome.out = read_output();
     outcome.err = read_errors();
     outcome.status = wait();
+    outcome.cpu = cpu_;
     return outcome;
 }
 

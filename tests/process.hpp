@@ -23,6 +23,13 @@ struct Stream {
         broken_pipe, // no reader; on POSIX the child inherits SIGPIPE ignored
         socket_then_closed, // a connected socket: its peer sent `text` and closed
         socket_then_reset, // likewise, but the peer reset the connection instead
+        // A connected socket to this process, used as a pipe is; the child's
+        // end has receive and send timeouts (SO_RCVTIMEO, SO_SNDTIMEO), so a
+        // wait in it that a stop interrupts ends in EINTR.
+        socket_with_timeouts,
+        // The same for output, its buffer filled with copies of `text`
+        // before the child starts: the child's first write waits.
+        full_socket_with_timeouts,
     };
     // Not explicit: {Stream::closed} names one.
     Stream(Kind stream_kind = pipe, std::string stream_text = {})
@@ -38,6 +45,7 @@ struct Outcome {
     std::string out;
     std::string err;
     int status; // exit status; on POSIX, 128 + the signal that ended it
+    std::chrono::microseconds cpu; // the child's processor time, user and system
 };
 
 class Child {
@@ -68,6 +76,9 @@ public:
     // Read until the stream ends, or throw, with what arrived, at the deadline.
     std::string read_output();
     std::string read_errors();
+    // Once the child sleeps, waiting on a stream, stops it and continues
+    // it, as job control or a debugger does; POSIX only.
+    void stop_and_continue();
     // The exit status; throws at the deadline.
     int wait();
     // Both outputs to their ends, then the exit status.
@@ -94,6 +105,7 @@ private:
     static Ends pipe_ends(bool child_reads, bool nonblocking);
     static Ends file_ends(const std::string& path, bool for_writing);
     static Ends socket_ends(const std::string& sent, bool reset);
+    static Ends socket_with_timeouts_ends(const std::string& filler);
 
     std::string read_to_end(Handle& from, const char* name);
     [[nodiscard]] std::chrono::milliseconds time_left() const;
@@ -107,6 +119,7 @@ private:
     static void close(Handle& handle);
 
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + lifetime;
+    std::chrono::microseconds cpu_{0}; // once the child has ended
     Handle in_ = no_handle;
     Handle out_ = no_handle;
     Handle err_ = no_handle;

@@ -5,10 +5,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -102,6 +105,21 @@ std::vector<char*> environment(bool closes_a_descriptor)
     return env;
 }
 
+// The state of a process, as the letter of /proc/<pid>/stat: R running,
+// S asleep, waiting for something, T stopped.
+char state_of(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold anything, a parenthesis or a space too.
+    const auto name_end = line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= line.size()) {
+        throw std::runtime_error("no state of process " + std::to_string(pid) + " in /proc");
+    }
+    return line[name_end + 2];
+}
+
 } // namespace
 
 Child::Ends Child::pipe_ends(bool child_reads, bool nonblocking)
@@ -137,6 +155,38 @@ Child::Ends Child::socket_ends(const std::string& sent, bool reset)
     }
     ::close(ends[0]);
     return {theirs, no_handle};
+}
+
+Child::Ends Child::socket_with_timeouts_ends(const std::string& filler)
+{
+    std::array<int, 2> ends{-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        fail("socketpair");
+    }
+    const Ends made{above_standard(ends[1]), above_standard(ends[0])};
+    // With a timeout, Linux ends an interrupted wait in the socket with
+    // EINTR instead of restarting it. This one never passes.
+    const timeval timeout{3600, 0};
+    for (const int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+        if (::setsockopt(made.child, SOL_SOCKET, option, &timeout, sizeof timeout) != 0) {
+            fail("setsockopt");
+        }
+    }
+    if (!filler.empty()) {
+        // The smallest buffer the system allows, filled to its end.
+        const int smallest = 1;
+        if (::setsockopt(made.child, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest) != 0) {
+            fail("setsockopt");
+        }
+        ssize_t sent = 0;
+        do {
+            sent = ::send(made.child, filler.data(), filler.size(), MSG_DONTWAIT);
+        } while (sent > 0);
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            fail("send");
+        }
+    }
+    return made;
 }
 
 void Child::close(int& handle)
@@ -262,6 +312,26 @@ void Child::close_output()
     close(out_);
 }
 
+void Child::stop_and_continue()
+{
+    const auto await = [this](char state, const char* what) {
+        for (char now = state_of(pid_); now != state; now = state_of(pid_)) {
+            if (now == 'Z') {
+                throw std::runtime_error(std::string("the child ended before it was ") + what);
+            }
+            if (time_left().count() <= 0) {
+                throw std::runtime_error(std::string("the child was never ") + what + " within "
+                    + std::to_string(lifetime.count()) + " s");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    await('S', "asleep");
+    ::kill(pid_, SIGSTOP);
+    await('T', "stopped");
+    ::kill(pid_, SIGCONT);
+}
+
 bool Child::read_within(int from, std::chrono::milliseconds limit, std::string& into)
 {
     return !ready_within(from, limit) || read_some(from, into);
@@ -272,8 +342,9 @@ std::optional<int> Child::wait_within(std::chrono::milliseconds limit)
     // waitpid has no timeout: look, and sleep a little between looks.
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+        const pid_t ended = ::wait4(pid_, &status, WNOHANG, &usage);
         if (ended == pid_) {
             break;
         }
@@ -286,5 +357,7 @@ std::optional<int> Child::wait_within(std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     pid_ = -1;
+    cpu_ = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -121,6 +122,11 @@ Child::Ends Child::socket_ends(const std::string& /*sent*/, bool /*reset*/)
     throw std::runtime_error("the harness makes no socket on Windows");
 }
 
+Child::Ends Child::socket_with_timeouts_ends(const std::string& /*filler*/)
+{
+    throw std::runtime_error("the harness makes no socket on Windows");
+}
+
 void Child::close(void*& handle)
 {
     if (handle != no_handle) {
@@ -209,6 +215,11 @@ void Child::close_output()
     close(out_);
 }
 
+void Child::stop_and_continue() // NOLINT(readability-convert-member-functions-to-static)
+{
+    throw std::runtime_error("Windows stops no process as job control does");
+}
+
 // Anonymous pipes have no timed read: look, and sleep a little between looks.
 bool Child::read_within(void* from, std::chrono::milliseconds limit, std::string& into)
 {
@@ -236,6 +247,15 @@ std::optional<int> Child::wait_within(std::chrono::milliseconds limit)
     DWORD status = 0;
     if (GetExitCodeProcess(process_, &status) == 0) {
         fail("GetExitCodeProcess");
+    }
+    // Each time in units of 100 ns.
+    std::array<FILETIME, 4> times{};
+    if (GetProcessTimes(process_, &times[0], &times[1], &times[2], &times[3]) != 0) {
+        const auto ticks = [](FILETIME time) {
+            return (std::uint64_t{time.dwHighDateTime} << 32U) | time.dwLowDateTime;
+        };
+        cpu_ = std::chrono::microseconds(
+            static_cast<std::int64_t>((ticks(times[2]) + ticks(times[3])) / 10));
     }
     close(process_);
     return static_cast<int>(status);
