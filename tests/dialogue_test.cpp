@@ -239,6 +239,8 @@ constexpr int posix_only(int /*error*/)
 }
 const char* const no_folder = "Windows opens no folder as a file to read";
 const char* const no_socket = "the harness's socket is a Unix socket pair, which Windows has not";
+const char* const no_stop = "Windows stops no process as job control does, and no call of its C "
+                            "runtime ends in EINTR";
 const char* const null_device = "NUL";
 #else
 constexpr int posix_only(int error)
@@ -247,6 +249,7 @@ constexpr int posix_only(int error)
 }
 const char* const no_folder = nullptr;
 const char* const no_socket = nullptr;
+const char* const no_stop = nullptr;
 const char* const null_device = "/dev/null";
 #endif
 
@@ -329,6 +332,108 @@ TEST(DialogueTest, BothStreamsFail)
     const Outcome outcome = child.outcome();
     EXPECT_EQ(outcome.err, reasons);
     EXPECT_EQ(outcome.status, 1);
+}
+
+// A stop and continue (job control, a debugger) while the program waits on
+// a socket with a timeout makes Linux end the wait with EINTR, though no
+// handler runs. The call is made again, and the dialogue goes on as if
+// nothing had happened: here once before x, and once in the middle of it.
+TEST(DialogueTest, InterruptedReadIsMadeAgain)
+{
+    if (no_stop != nullptr) {
+        GTEST_SKIP() << no_stop;
+    }
+    Child child(command(), {Stream::socket_with_timeouts});
+    EXPECT_EQ(child.read_until(intro + ask_x), intro + ask_x);
+    child.stop_and_continue();
+    child.send("12");
+    child.stop_and_continue(); // in the read that finds where 12 ends
+    child.send(" 3");
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, ask_y + "12 divided by 3 is 4" + eol);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+// Likewise for a write that waits for room: every line arrives, once.
+TEST(DialogueTest, InterruptedWriteIsMadeAgain)
+{
+    if (no_stop != nullptr) {
+        GTEST_SKIP() << no_stop;
+    }
+    Child child(command(), {}, {Stream::full_socket_with_timeouts, "."});
+    child.stop_and_continue(); // in the write of the intro
+    child.send("12 3\n");
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    const auto filler = outcome.out.find_first_not_of('.');
+    ASSERT_NE(filler, std::string::npos) << outcome.err;
+    EXPECT_GT(filler, 0U);
+    EXPECT_EQ(outcome.out.substr(filler), intro + ask_x + ask_y + "12 divided by 3 is 4" + eol);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+// Standard output is closed at the end, and a write error that only the
+// close reports (NFS, FUSE) fails the run; after an earlier write error it
+// is not reported again.
+TEST(DialogueTest, FailedCloseOfOutput)
+{
+#ifndef CLOSE_FAILS
+    GTEST_SKIP() << "only Linux's seccomp filters make close(1) fail";
+#else
+    std::vector<std::string> launched{PROGRAM_EMULATOR};
+    launched.emplace_back(CLOSE_FAILS);
+    const std::vector<std::string> program = command();
+    launched.insert(launched.end(), program.begin(), program.end());
+
+    const Outcome outcome = run(launched, "12 3\n");
+    if (outcome.status == 77) {
+        GTEST_SKIP() << "the system takes no seccomp filter, as under qemu-user: " << outcome.err;
+    }
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "12 divided by 3 is 4" + eol);
+    EXPECT_EQ(outcome.err, write_error + reason_line(EIO));
+    EXPECT_EQ(outcome.status, 1);
+
+    Child full(launched, {}, {Stream::file_for_writing, "/dev/full"});
+    full.send("12 3\n");
+    full.close_input();
+    const Outcome after_error = full.outcome();
+    EXPECT_EQ(after_error.err, write_error + reason_line(ENOSPC));
+    EXPECT_EQ(after_error.status, 1);
+#endif
+}
+
+// An answer that can no longer be written is not counted, so the worst
+// case, a second of counting, ends at once after a failed write. Processor
+// time shows it on a loaded machine too: the count takes many times what
+// the rest of a run does, under an emulator and the sanitizers as well.
+TEST(DialogueTest, NoCountAfterAFailedWrite)
+{
+#ifdef _WIN32
+    const Stream output{Stream::closed};
+    const int reason = EBADF;
+#else
+    const Stream output{Stream::file_for_writing, "/dev/full"};
+    const int reason = ENOSPC;
+#endif
+    const std::string worst = "2147483647 1\n";
+    const Outcome counted = run(command(), worst);
+    ASSERT_EQ(counted.status, 0) << counted.err;
+
+    Child child(command(), {}, output);
+    child.send(worst);
+    child.close_input();
+    const Outcome failed = child.outcome();
+    EXPECT_EQ(failed.err, write_error + reason_line(reason));
+    EXPECT_EQ(failed.status, 1);
+#ifdef _WIN32
+    GTEST_SKIP() << "wine does not count a child's own processor time (GetProcessTimes), so "
+                    "the count cannot be seen";
+#endif
+    EXPECT_LT(failed.cpu.count() * 4, counted.cpu.count())
+        << "processor time in microseconds, with the write failed and with the answer";
 }
 
 } // namespace
