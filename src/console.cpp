@@ -33,6 +33,7 @@ constexpr int standard_output = STDOUT_FILENO;
 // the buffer, whose size it does not see, so a fortified build calls a
 // plain read, which hardening-check and lintian then take for a build
 // without fortification; readv has no fortified form to miss.
+// NOLINTNEXTLINE(readability-non-const-parameter): readv writes through it
 ssize_t read_some(int descriptor, char* into, std::size_t size)
 {
     iovec part{into, size};

@@ -30,7 +30,8 @@ private:
 
     int descriptor_;
     int error_ = 0;
-    std::array<char, 4096> buffer_{};
+    // Not cleared: only what a read or a write put there is looked at.
+    std::array<char, 4096> buffer_;
 };
 
 // Standard input and output for as long as it lives: std::cin and std::cout
