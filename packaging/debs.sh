@@ -1,0 +1,208 @@
+#!/bin/sh
+# Makes the release's .debs from its Debian source package, as Debian's
+# builders do: for each Debian architecture named, sbuild builds the one .dsc
+# in DIST in a clean chroot (unshare mode: no network while building), the
+# machine's own architecture with the package's tests, every other one
+# crossed (--host=ARCH, profiles cross,nocheck), all side by side.
+#
+# Each build keeps its files in WORK/ARCH/: its log (divide_VERSION_ARCH.build),
+# .changes, .buildinfo, debug-symbol package and the name of the Debian
+# release it was built in (release). Only the package itself,
+# divide_VERSION_ARCH.deb, goes into DIST: a user installs that one, and
+# the debug symbols stay beside the build for whoever studies that program
+# (.ci/loop-lengths reads its counting loop through them).
+#
+# A chroot is a tarball of a Debian release that has the architecture (the
+# first of DIVIDE_DEBIAN_RELEASES, "bookworm trixie", whose mirror lists it:
+# Debian 12 has no riscv64), made by mmdebstrap --variant=buildd from the
+# machine's configured mirror with the build-dependencies for that target
+# already installed. They are kept in DIVIDE_CACHE (default
+# ~/.cache/divide), and made again when a day old or when the source
+# package's debian/control or the recipe changes. Root needs a `root` entry in /etc/subuid
+# and /etc/subgid for unshare mode; anyone else needs their own.
+# Usage: packaging/debs.sh DIST WORK ARCH...
+set -eu
+
+fail() {
+    echo "debs.sh: $*" >&2
+    exit 1
+}
+
+[ $# -ge 3 ] || fail "usage: packaging/debs.sh DIST WORK ARCH..."
+for tool in sbuild mmdebstrap dpkg-source flock; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (Debian: $(
+        case $tool in dpkg-source) echo dpkg-dev ;; flock) echo util-linux ;; *) echo "$tool" ;; esac
+    ))"
+done
+umask 022
+mkdir -p "$1" "$2"
+dist=$(cd "$1" && pwd)
+work=$(cd "$2" && pwd)
+shift 2
+cache=${DIVIDE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/divide}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+releases=${DIVIDE_DEBIAN_RELEASES:-bookworm trixie}
+native=$(dpkg --print-architecture)
+
+architectures=$*
+for arch in $architectures; do
+    case $arch in *[!a-z0-9]*) fail "not a Debian architecture: $arch" ;; esac
+done
+set -- "$dist"/*.dsc
+[ $# -eq 1 ] && [ -f "$1" ] || fail "$dist must hold one .dsc"
+dsc=$1
+source=$(sed -n 's/^Source: //p' "$dsc")
+version=$(sed -n 's/^Version: //p' "$dsc")
+debian_tar=$dist/$(sed -n "s/^ [0-9a-f]\{64\} [0-9]* \(.*\.debian\.tar\.[a-z]*\)\$/\1/p" "$dsc" | head -n 1)
+[ -f "$debian_tar" ] || fail "$dsc names no debian.tar that $dist holds"
+
+# The chroots hold the build-dependencies that debian/control names, made
+# by chroot_for below: a change to either is a new chroot.
+scratch=$(mktemp -d)
+pids=
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' HUP INT TERM
+tar -C "$scratch" -xf "$debian_tar" debian/control || fail "$debian_tar has no debian/control"
+control=$({ cat "$scratch/debian/control" && sed -n '/^chroot_for() {$/,/^}$/p' "$0"; } | sha256sum | cut -c1-12)
+
+mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Codename: bookworm' 'Component: main' | head -n 1)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
+
+# True if FILE is missing or a day old.
+stale() {
+    [ -z "$(find "$1" -mmin -1440 2>/dev/null)" ]
+}
+
+# The architectures a release's mirror has, from its Release file, fetched
+# once a day.
+release_architectures() {
+    file=$cache/$1.architectures
+    if stale "$file"; then
+        /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/$1/Release" "$scratch/Release" \
+            >"$scratch/download.log" 2>&1 || {
+            cat "$scratch/download.log" >&2
+            fail "could not fetch ${mirror%/}/dists/$1/Release"
+        }
+        sed -n 's/^Architectures: //p' "$scratch/Release" >"$scratch/architectures"
+        mv "$scratch/architectures" "$file"
+    fi
+    cat "$file"
+}
+
+# The first release that has ARCH.
+release_of() {
+    for release in $releases; do
+        case " $(release_architectures "$release") " in *" $1 "*)
+            echo "$release"
+            return
+            ;;
+        esac
+    done
+    fail "none of the Debian releases $releases has $1 (DIVIDE_DEBIAN_RELEASES)"
+}
+
+# `chroot_for ARCH RELEASE`: the path of the chroot that builds for ARCH,
+# made first where it is missing or stale, one maker at a time.
+chroot_for() {
+    arch=$1 release=$2
+    tarball=$cache/$release-$native-for-$arch-$control.tar
+    (
+        flock 9
+        stale "$tarball" || exit 0
+        if [ "$arch" = "$native" ]; then
+            arches=$native include="" builddep="" libraries=""
+        else
+            # What sbuild adds for a cross build is there too: the target's
+            # C and C++ libraries (of the release's own compiler) and fakeroot.
+            arches=$native,$arch include=crossbuild-essential-$arch
+            builddep="--host-architecture $arch -P cross,nocheck"
+            libraries="chroot \"\$1\" sh -c 'apt-get install -y fakeroot libc6-dev:$arch \
+libstdc++-\$(gcc -dumpversion)-dev:$arch'"
+        fi
+        made=$(date +%s)
+        mmdebstrap --variant=buildd --format=tar --architectures="$arches" ${include:+"--include=$include"} \
+            --customize-hook='mkdir "$1/tmp/build-deps"' \
+            --customize-hook="copy-in $scratch/debian /tmp/build-deps" \
+            --customize-hook="chroot \"\$1\" apt-get build-dep -y $builddep /tmp/build-deps" \
+            ${libraries:+"--customize-hook=$libraries"} \
+            --customize-hook='rm -r "$1/tmp/build-deps"' \
+            "$release" "$tarball.new" "$mirror" >"$tarball.log" 2>&1 || {
+            tail -n 30 "$tarball.log" >&2
+            fail "mmdebstrap could not make $tarball; its log is $tarball.log"
+        }
+        mv "$tarball.new" "$tarball"
+        # The chroots of an older debian/control go.
+        for old in "$cache/$release-$native-for-$arch-"*.tar; do
+            [ "$old" = "$tarball" ] || rm -f "$old" "$old.log"
+        done
+        echo "$arch: chroot $release made in $(($(date +%s) - made)) s, $(du -m "$tarball" | cut -f1) MB" >&2
+    ) 9>"$tarball.lock"
+    echo "$tarball"
+}
+
+# `build ARCH`: the .deb of ARCH in WORK/ARCH/, by sbuild in its chroot.
+build() {
+    arch=$1
+    folder=$work/$arch
+    started=$(date +%s)
+    rm -rf "$folder"
+    mkdir "$folder"
+    eval "release=\$release_$arch"
+    tarball=$(chroot_for "$arch" "$release")
+    echo "$release" >"$folder/release"
+    if [ "$arch" = "$native" ]; then
+        # DEB_BUILD_OPTIONS=nocheck from the caller builds without tests.
+        case " ${DEB_BUILD_OPTIONS:-} " in
+        *" nocheck "*) set -- --profiles=nocheck ;;
+        *) set -- ;;
+        esac
+    else
+        set -- --host="$arch" --profiles=cross,nocheck
+        DEB_BUILD_OPTIONS=nocheck
+        export DEB_BUILD_OPTIONS
+    fi
+    cd "$folder"
+    # The chroot has every build-dependency: sbuild installs nothing
+    # (dpkg-buildpackage still checks them), so nothing but the chroot is
+    # fetched.
+    sbuild --chroot-mode=unshare --chroot="$tarball" --dist=unstable --arch-any --no-arch-all \
+        --no-source --build-dep-resolver=null --no-apt-update --no-apt-upgrade --no-apt-distupgrade \
+        --no-run-lintian --no-run-piuparts --no-run-autopkgtest "$@" "$dsc" >sbuild.out 2>&1 || {
+        tail -n 40 "${source}_${version}_$arch.build" 2>/dev/null || tail -n 40 sbuild.out
+        fail "sbuild for $arch failed; its log is $folder/${source}_${version}_$arch.build"
+    }
+    [ -f "${source}_${version}_$arch.deb" ] || fail "sbuild for $arch made no ${source}_${version}_$arch.deb"
+    echo "$arch: built by sbuild in $(($(date +%s) - started)) s with its chroot"
+}
+
+# Each architecture's release, found before the builds start.
+for arch in $architectures; do
+    eval "release_$arch=\$(release_of \"\$arch\")"
+done
+
+# Side by side, each with its own log, WORK/ARCH.log; every build runs to
+# its end, so that one failure shows all.
+for arch in $architectures; do
+    (build "$arch") >"$work/$arch.log" 2>&1 &
+    pids="$pids $!:$arch"
+done
+failed=
+for job in $pids; do
+    arch=${job#*:}
+    if wait "${job%%:*}"; then
+        tail -n 1 "$work/$arch.log"
+    else
+        cat "$work/$arch.log" >&2
+        failed="$failed $arch"
+    fi
+done
+pids=
+[ -z "$failed" ] || fail "the builds of$failed failed"
+
+for arch in $architectures; do
+    deb=${source}_${version}_$arch.deb
+    cp "$work/$arch/$deb" "$dist/$deb"
+    chmod 0644 "$dist/$deb"
+    echo "$dist/$deb: Depends: $(dpkg-deb -f "$dist/$deb" Depends)"
+done
