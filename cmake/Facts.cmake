@@ -9,7 +9,7 @@ function(divide_shell_quote out value)
 endfunction()
 
 set(_facts "# Written by CMake: the facts of this build, for the scripts around it.\n")
-foreach(name VERSION PACKAGE_RELEASE MAINTAINER RELEASE_EPOCH DEB)
+foreach(name VERSION PACKAGE_RELEASE MAINTAINER RELEASE_EPOCH)
   if(name STREQUAL "VERSION")
     set(value "${PROJECT_VERSION}")
   else()

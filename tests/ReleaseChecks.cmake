@@ -1,6 +1,6 @@
 # The release's own policy, apart from the program's tests: the build a
-# user gets, made afresh and packaged, judged by the host's packaging tools.
-# Only with -DDIVIDE_RELEASE_CHECKS=ON (the presets, CI): a user's or a
+# user gets, made afresh and installed, judged by the host's tools. Only
+# with -DDIVIDE_RELEASE_CHECKS=ON (the presets, CI): a user's or a
 # distribution's build runs none of them. They carry the label "release".
 # Included by tests/CMakeLists.txt.
 
@@ -49,25 +49,15 @@ else()
     endif()
   endif()
 endif()
-if(DIVIDE_TARGET_SYMBOLS)
-  list(APPEND user_compiler "-DDIVIDE_TARGET_SYMBOLS=${DIVIDE_TARGET_SYMBOLS}")
-endif()
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   string(REPLACE ";" "\\;" words "${CMAKE_CROSSCOMPILING_EMULATOR}")
   list(APPEND user_compiler "-DCMAKE_CROSSCOMPILING_EMULATOR=${words}")
-endif()
-# The Debian package is made by native Linux builds and by Debian's cross
-# builds.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND (NOT CMAKE_CROSSCOMPILING OR DIVIDE_ARCH_FOUND))
-  set(user_package yes)
-else()
-  set(user_package no)
 endif()
 set(run_dialogue_test ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dialogue_test>)
 
 add_test(NAME user_build
          COMMAND ${user_build} setup ${user_scratch} ${PROJECT_SOURCE_DIR} ${CMAKE_COMMAND}
-                 ${CMAKE_CPACK_COMMAND} ${user_package} ${user_compiler})
+                 ${user_compiler})
 add_test(NAME user_build_is_release COMMAND ${user_build} release ${user_scratch})
 add_test(NAME user_install
          COMMAND ${user_build} install ${user_scratch} $<TARGET_FILE_NAME:divide> ${run_dialogue_test})
@@ -76,11 +66,6 @@ if(UNIX)
   add_test(NAME user_manual_substituted COMMAND ${user_build} manual ${user_scratch})
   add_test(NAME user_program_hardened COMMAND ${user_build} hardened ${user_scratch})
   list(APPEND user_checks user_manual_substituted user_program_hardened)
-endif()
-if(user_package)
-  add_test(NAME user_package_lintian COMMAND ${user_build} lintian ${user_scratch})
-  add_test(NAME user_package COMMAND ${user_build} package ${user_scratch} ${run_dialogue_test})
-  list(APPEND user_checks user_package_lintian user_package)
 endif()
 # Last, once every check of the installed files is done.
 add_test(NAME user_uninstall COMMAND ${user_build} uninstall ${user_scratch})

@@ -1,14 +1,12 @@
 #!/bin/sh
 # The build a user gets: configured from the source as the README says, in a
-# scratch tree of its own, installed under a prefix and, where Debian's tools
-# are there, packaged. Each later step checks one promise about it.
+# scratch tree of its own, and installed under a prefix. Each later step
+# checks one promise about it.
 #
-#   user_build.sh setup    SCRATCH SOURCE CMAKE CPACK PACKAGE(yes|no) [CMAKE_ARG...]
+#   user_build.sh setup    SCRATCH SOURCE CMAKE [CMAKE_ARG...]
 #   user_build.sh release  SCRATCH
 #   user_build.sh install  SCRATCH PROGRAM_NAME DIALOGUE_TEST [EMULATOR...]
 #   user_build.sh manual   SCRATCH
-#   user_build.sh lintian  SCRATCH
-#   user_build.sh package  SCRATCH DIALOGUE_TEST [EMULATOR...]
 #   user_build.sh hardened SCRATCH
 #   user_build.sh uninstall SCRATCH
 # Exit 77: skipped, because the tool a step needs is missing.
@@ -36,35 +34,18 @@ have() {
     command -v "$1" >/dev/null 2>&1
 }
 
-# The package, or a skip that says why none was made.
-deb() {
-    [ ! -f "$scratch/no-package" ] || skip "$(cat "$scratch/no-package")"
-    set -- "$build"/divide_*.deb
-    [ -f "$1" ] || fail "no package in $build"
-    echo "$1"
-}
-
 case $step in
 setup)
-    source=$1 cmake=$2 cpack=$3 package=$4
-    shift 4
+    source=$1 cmake=$2
+    shift 2
     rm -rf "$scratch"
     mkdir -p "$scratch"
     # The project's own defaults: nothing from the caller's environment but
-    # the PATH (and, for speed alone, the build's parallel level). Installed
-    # first and packaged in the same folder after, as the README allows.
+    # the PATH (and, for speed alone, the build's parallel level).
     env -i PATH="$PATH" CMAKE_EXPORT_COMPILE_COMMANDS=ON "$cmake" -S "$source" -B "$build" "$@"
     env -i PATH="$PATH" ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
         "$cmake" --build "$build"
     env -i PATH="$PATH" "$cmake" --install "$build" --prefix "$prefix"
-    if [ "$package" = yes ]; then
-        if have dpkg-deb && have dpkg-shlibdeps; then
-            (cd "$build" && env -i PATH="$PATH" "$cpack" -G DEB)
-            dpkg-deb -x "$(deb)" "$unpacked"
-        else
-            echo "no package: dpkg-deb or dpkg-shlibdeps not found (Debian: dpkg-dev)" >"$scratch/no-package"
-        fi
-    fi
     ;;
 
 release)
@@ -104,25 +85,14 @@ $left"
     fi
     ;;
 
-lintian)
-    package=$(deb)
-    sh "$(dirname "$0")/deb_package.sh" lintian "$package"
-    ;;
-
-package)
-    package=$(deb)
-    sh "$(dirname "$0")/deb_package.sh" depends "$package"
-    DIVIDE_PROGRAM=$unpacked/usr/bin/divide "$@" --gtest_brief=1
-    ;;
-
 hardened)
     # The installed program, built with the project's own hardening flags.
     sh "$(dirname "$0")/hardening.sh" "$prefix/bin/divide" "$build"
     ;;
 
 uninstall)
-    # The README's uninstall, after the README's install and package steps
-    # in this one build folder: exactly the installed files go.
+    # The README's uninstall, after the README's install: exactly the
+    # installed files go.
     manifest=$build/install_manifest.txt
     listed=$(LC_ALL=C sort "$manifest")
     installed=$(find "$prefix" ! -type d | LC_ALL=C sort)
