@@ -1,15 +1,15 @@
 #!/bin/sh
 # Checks a Debian package as a user's machine will take it:
 #   deb_package.sh depends PACKAGE
-#       Depends names libc6 and libstdc++6, and only by the names a machine
-#       of the package's architecture has them under: no cross toolchain's
-#       package (libc6:armel, libgcc-s1-armel-cross). Each with a version:
-#       libc6's is the newest GLIBC_ version the program references, no
-#       newer (a cross toolchain's shlibs ask for its own C library's).
-#   deb_package.sh lintian PACKAGE
-#       lintian --pedantic --display-info has nothing to say. (exit 77: no lintian)
+#       Depends is exactly the libraries the program needs, by the names a
+#       machine of its architecture has them under, each at the version
+#       the program needs.
+#   deb_package.sh lintian FILE...
+#       lintian --pedantic --display-info on each .deb, .dsc or .changes has
+#       nothing to say but the tags accepted below. (exit 77: no lintian)
 set -eu
 step=$1 package=$2
+shift
 
 fail() {
     echo "FAIL: $package: $*" >&2
@@ -18,24 +18,29 @@ fail() {
 
 case $step in
 depends)
+    # What dpkg-shlibdeps gives the program from the target's own symbols
+    # files: the C library at the newest GLIBC_ version it references (a
+    # cross toolchain's shlibs would ask for its own, newer one), GCC's
+    # runtime where it is linked (ARM's unwinder), and the C++ library at
+    # 4.4, or at 13.1 where GCC 13's <iostream> calls
+    # std::ios_base_library_init (riscv64, first in a Debian built by GCC 14).
     depends=$(dpkg-deb -f "$package" Depends)
     echo "Depends: $depends"
-    # The package names alone, without versions or alternatives' bars.
-    names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/^ *//; s/ *$//')
-    for library in libc6 libstdc++6; do
-        echo "$names" | grep -qxF "$library" || fail "Depends does not name $library"
-    done
-    if echo "$names" | grep -E ':|-cross$'; then fail "Depends names a cross toolchain's package"; fi
-    if echo "$depends" | tr ',' '\n' | grep -vE '^ *[a-z0-9.+-]+ [(]>= [0-9][^)]*[)]$'; then
-        fail "Depends has a library without a version"
-    fi
     program=$(mktemp)
     trap 'rm -f "$program"' EXIT
     dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/divide >"$program"
     glibc=$(readelf -V "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
     [ -n "$glibc" ] || fail "the program references no GLIBC_ version"
-    echo "$depends" | tr ',' '\n' | grep -qxE " *libc6 [(]>= $glibc[)]" ||
-        fail "Depends does not ask for libc6 (>= $glibc), the newest C library version the program references"
+    expected="libc6 (>= $glibc)"
+    if readelf -d "$program" | grep -qF '[libgcc_s.so.1]'; then
+        expected="$expected, libgcc-s1 (>= 3.5)"
+    fi
+    if readelf -W --dyn-syms "$program" | grep -q ' _ZSt21ios_base_library_initv@'; then
+        expected="$expected, libstdc++6 (>= 13.1)"
+    else
+        expected="$expected, libstdc++6 (>= 4.4)"
+    fi
+    [ "$depends" = "$expected" ] || fail "Depends is not $expected"
     ;;
 
 lintian)
@@ -43,9 +48,19 @@ lintian)
         echo "skipped: lintian not found" >&2
         exit 77
     fi
+    # The tags that only a Debian upload or a home page can clear:
+    #   initial-upload-closes-no-bugs: a first upload closes the package's
+    #     ITP bug, which a Debian maintainer files and names in
+    #     debian/changelog;
+    #   debian-watch-file-is-missing: debian/watch needs a public download
+    #     location for releases, which the project does not have yet;
+    #   no-homepage-field: divide has no home page yet; Homepage: goes into
+    #     debian/control when it has one.
     # lintian warns on standard error when run as root, and exits 0 on
     # warnings; its findings go to standard output.
-    found=$(lintian --pedantic --display-info "$package") || fail "lintian failed: $found"
+    found=$(lintian --pedantic --display-info \
+        --suppress-tags initial-upload-closes-no-bugs,debian-watch-file-is-missing,no-homepage-field \
+        "$@") || fail "lintian failed: $found"
     [ -z "$found" ] || fail "lintian:
 $found"
     ;;
