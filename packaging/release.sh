@@ -1,24 +1,24 @@
 #!/bin/sh
-# Makes every artifact of a release from this checkout's last commit, into
-# dist/ (and nothing else there), then lists them with their sizes:
+# Makes every file of packaging/release-files.txt from this checkout's last
+# commit, into dist/ (and nothing else there), then lists them with their
+# sizes. Each kind of file has one producer:
 #
-#   divide-VERSION.tar.gz                    the source
-#   divide_VERSION_ARCH.deb                  Debian packages, every Linux architecture
-#   divide-VERSION-RELEASE.ARCH.rpm          RPM packages, x86_64 and aarch64
-#   divide-VERSION-RELEASE.src.rpm           the source RPM
-#   divide_VERSION.orig.tar.gz, divide_VERSION-RELEASE.debian.tar.xz,
-#   divide_VERSION-RELEASE.dsc               the Debian source package
-#   divide-VERSION-ARCH-linux.tar.gz         static programs, x86_64, aarch64, armhf
-#   divide-VERSION-windows-x86_64.zip        the Windows program
-#   SHA256SUMS                               their checksums, for sha256sum -c
+#   source         git archive of the commit
+#   debian-source  packaging/debian-source.sh, from the source archive
+#   deb            packaging/debs.sh, with sbuild from the .dsc, as Debian's
+#                  builders do (build-dist-debian/ARCH/ keeps the logs)
+#   source-rpm, rpm  packaging/rpm.sh, from the RPM build recipe in the
+#                  source archive, as a packager does
+#   portable       a static build of its architecture, archived here
+#   windows        the MinGW build, zipped here
+#   checksums      sha256sum of all the others
 #
 # Every byte comes from the commit: times are the commit's, owners root, and
 # the builder's umask and folder leave no trace, so two runs give the same
 # SHA256SUMS. The builds are made in build-dist-*/, side by side; the names
 # and versions come from their facts.sh. It needs the tools of
-# packaging/release-tools.txt and the cross compilers, and the network only
-# for the target architectures' runtime packages, whose symbols files give
-# the cross-built packages' Depends (packaging/target-symbols.sh).
+# packaging/release-tools.txt, and the cross compiler of each architecture
+# that an RPM or a portable program is built for here.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu
 
@@ -41,19 +41,16 @@ while read -r tool package; do
     need "$tool" "$package"
 done <packaging/release-tools.txt
 [ -z "$missing" ] || fail "missing tools:$missing"
-# Every architecture, and those of them cross-built (the table's qemu is
-# "-" for this machine's own).
-architectures= cross=
-while read -r debian triplet _ qemu _; do
-    architectures="$architectures $debian"
-    [ "$qemu" = - ] || {
-        cross="$cross $debian"
-        need "$triplet-g++" "g++-$triplet"
-    }
-done <<EOF
-$(cmake -P cmake/Architectures.cmake)
-EOF
-[ -z "$missing" ] || fail "missing tools:$missing"
+
+# The architectures: the table's row whose qemu is "-" is this machine's.
+rows=$(cmake -P cmake/Architectures.cmake)
+native=$(echo "$rows" | awk '$4 == "-" { print $1; exit }')
+[ -n "$native" ] || fail "cmake/architectures.txt has no row for this machine (qemu -)"
+# `row ARCH`: its row of the table, "debian triplet multiarch qemu rpm division".
+row() {
+    echo "$rows" | awk -v arch="$1" '$1 == arch { print; found = 1 } END { exit !found }' ||
+        fail "packaging/release-files.txt names $1, which is no row of cmake/architectures.txt"
+}
 
 [ -z "$(git status --porcelain)" ] ||
     fail "the checkout has uncommitted changes: a release is made from a commit"
@@ -64,80 +61,113 @@ export SOURCE_DATE_EPOCH
 dist=dist
 rm -rf "$dist" build-dist-*
 mkdir "$dist"
-# shellcheck disable=SC2086 # one word each
-sh packaging/target-symbols.sh build-dist-symbols $cross >build-dist-symbols.log 2>&1 || {
-    cat build-dist-symbols.log >&2
-    fail "could not fetch the target architectures' runtime packages"
-}
-mv build-dist-symbols.log build-dist-symbols/
 
-# Side-by-side builds, each with its log in build-dist-NAME/release.log:
-# `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
-# stage/) build-dist-NAME. Each runs in a process group of its own, so that
-# a failure stops those still running.
+# `configure NAME CMAKE_ARG...`: the build tree build-dist-NAME, configured
+# without tests, its log in build-dist-NAME/release.log.
+configure() {
+    name=$1
+    shift
+    mkdir "build-dist-$name"
+    cmake -S . -B "build-dist-$name" -DBUILD_TESTING=OFF "$@" >"build-dist-$name/release.log" 2>&1 || {
+        tail -n 40 "build-dist-$name/release.log" >&2
+        fail "configuring build-dist-$name failed; its log is build-dist-$name/release.log"
+    }
+}
+# The settings that build for a Debian architecture: none for this machine's.
+target() {
+    [ "$1" = "$native" ] ||
+        echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1"
+}
+
+# The release's facts, as the native build states them, and its files.
+configure "$native"
+facts=build-dist-$native/facts.sh
+. "./$facts"
+version=$DIVIDE_VERSION
+files=$(sh packaging/release-files.sh "$facts")
+# `files KIND`: that kind's rows, "name arch kind".
+files() {
+    echo "$files" | awk -v kind="$1" '$3 == kind'
+}
+# Every architecture named is the table's; each cross compiler that a
+# build here needs (an RPM's or a portable program's) is installed.
+built=" $(files rpm | cut -d ' ' -f 2 | tr '\n' ' ') $(files portable | cut -d ' ' -f 2 | tr '\n' ' ') "
+for arch in $(echo "$files" | awk '$2 != "-" { print $2 }' | sort -u); do
+    found=$(row "$arch")
+    triplet=$(echo "$found" | cut -d ' ' -f 2)
+    case $built in *" $arch "*) [ "$arch" = "$native" ] || need "$triplet-g++" "g++-$triplet" ;; esac
+done
+[ -z "$missing" ] || fail "missing tools:$missing"
+
+# The source: the commit's tracked files under divide-VERSION/.
+git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
+    gzip -9n >"$dist/divide-$version.tar.gz"
+# The Debian source package, from that archive.
+sh packaging/debian-source.sh "$dist" "build-dist-$native" >>"build-dist-$native/release.log" 2>&1 ||
+    fail "the Debian source package failed; see build-dist-$native/release.log"
+
+# Side by side: `job NAME LOG COMMAND...` runs COMMAND in a process group of
+# its own, so that a failure stops those still running, its output in LOG;
+# the scripts that keep folders of their own log into build-dist-logs/.
+mkdir build-dist-logs
 pids=
+job() {
+    name=$1 log=$2
+    shift 2
+    setsid "$@" >"$log" 2>&1 &
+    pids="$pids $!:$name:$log"
+}
+trap 'for job in $pids; do kill -- "-${job%%:*}" 2>/dev/null || true; done' EXIT
+# `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
+# stage/) build-dist-NAME.
 build() {
     name=$1
     shift
     mkdir "build-dist-$name"
-    setsid sh -ec '
+    job "$name" "build-dist-$name/release.log" sh -ec '
         tree=$1
         shift
         cmake -S . -B "$tree" -DBUILD_TESTING=OFF "$@"
         cmake --build "$tree"
         cmake --install "$tree" --strip --prefix "$PWD/$tree/stage"
-    ' sh "build-dist-$name" "$@" >"build-dist-$name/release.log" 2>&1 &
-    pids="$pids $!:$name"
-}
-trap 'for job in $pids; do kill -- "-${job%%:*}" 2>/dev/null || true; done' EXIT
-# The settings that build for a Debian architecture: none for this machine's.
-target() {
-    [ "$1" = amd64 ] ||
-        echo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH="$1" \
-            -DDIVIDE_TARGET_SYMBOLS="$PWD/build-dist-symbols"
+    ' sh "build-dist-$name" "$@"
 }
 
-for arch in $architectures; do
-    build "$arch" $(target "$arch")
+# The Debian packages, every one from the .dsc just made.
+debs=$(files deb | cut -d ' ' -f 2)
+if [ -n "$debs" ]; then
+    # shellcheck disable=SC2086 # one word each
+    job debs build-dist-logs/debs.log sh packaging/debs.sh "$dist" build-dist-debian $debs
+fi
+# The RPMs, from the build recipe in the source archive; rpm.sh reads each
+# architecture's facts from a configured tree.
+rpms=
+for arch in $(files rpm | cut -d ' ' -f 2); do
+    [ "$arch" = "$native" ] || configure "$arch" $(target "$arch")
+    rpms="$rpms build-dist-$arch"
 done
-# The portable programs: Debian architecture and the name users know it by.
-portables="amd64:x86_64 arm64:aarch64 armhf:armhf"
-for portable in $portables; do
-    arch=${portable%%:*}
+if [ -n "$(files source-rpm)$rpms" ]; then
+    # shellcheck disable=SC2086 # one word each
+    job rpms build-dist-logs/rpms.log sh packaging/rpm.sh "$dist" ${rpms:-"build-dist-$native"}
+fi
+for arch in $(files portable | cut -d ' ' -f 2); do
     build "static-$arch" -DDIVIDE_STATIC=ON $(target "$arch")
 done
-build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
+[ "$(files windows | wc -l)" -le 1 ] || fail "packaging/release-files.txt lists more than one Windows zip"
+[ -z "$(files windows)" ] || build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 
 while [ -n "$pids" ]; do
     set -- $pids
     job=$1
     shift
     pids=$*
-    if ! wait "${job%%:*}"; then
-        tail -n 40 "build-dist-${job#*:}/release.log" >&2
-        fail "the build ${job#*:} failed; its log is build-dist-${job#*:}/release.log"
+    pid=${job%%:*} name=${job#*:}
+    log=${name#*:} name=${name%%:*}
+    if ! wait "$pid"; then
+        tail -n 40 "$log" >&2
+        fail "$name failed; its log is $log"
     fi
 done
-
-# The release's facts, as the build states them.
-. build-dist-amd64/facts.sh
-version=$DIVIDE_VERSION
-
-# The source: the commit's tracked files under divide-VERSION/.
-git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
-    gzip -9n >"$dist/divide-$version.tar.gz"
-# The Debian source package, from that archive.
-sh packaging/debian-source.sh "$dist" build-dist-amd64 >>build-dist-amd64/release.log 2>&1 ||
-    fail "the Debian source package failed; see build-dist-amd64/release.log"
-
-# The packages.
-for arch in $architectures; do
-    (cd "build-dist-$arch" && cpack -G DEB) >>"build-dist-$arch/release.log" 2>&1 ||
-        fail "packaging for $arch failed; see build-dist-$arch/release.log"
-    cp "build-dist-$arch/$(. "build-dist-$arch/facts.sh" && echo "$DIVIDE_DEB")" "$dist/"
-done
-# The RPMs, from the build recipe in the source archive, as a packager makes them.
-sh packaging/rpm.sh "$dist" build-dist-amd64 build-dist-arm64
 
 # An archive's folder: its files with the commit's time and plain modes.
 settle() {
@@ -145,8 +175,8 @@ settle() {
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-for portable in $portables; do
-    arch=${portable%%:*} name=divide-$version-${portable#*:}-linux
+files portable | while read -r file arch _; do
+    name=${file%.tar.gz}
     folder=build-dist-static-$arch/$name
     stage=build-dist-static-$arch/stage
     mkdir "$folder"
@@ -156,27 +186,40 @@ for portable in $portables; do
     sh packaging/notices.sh "build-dist-static-$arch" "$folder/THIRD-PARTY-NOTICES"
     settle "$folder"
     tar -C "$(dirname "$folder")" --sort=name --owner=0 --group=0 --numeric-owner --format=gnu \
-        -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
+        -cf - "$name" | gzip -9n >"$dist/$file"
 done
 
-name=divide-$version-windows-x86_64
-folder=build-dist-windows/$name
-mkdir "$folder"
-cp build-dist-windows/stage/bin/divide.exe "$folder/"
-sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
-sed 's/$/\r/' packaging/README.portable >"$folder/README.txt"
-sh packaging/notices.sh build-dist-windows "$folder/notices"
-sed 's/$/\r/' "$folder/notices" >"$folder/THIRD-PARTY-NOTICES.txt"
-rm "$folder/notices"
-settle "$folder"
-(cd build-dist-windows && TZ=UTC zip -q -X -9 "../$dist/$name.zip" \
-    "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt")
+files windows | while read -r file _; do
+    name=${file%.zip}
+    folder=build-dist-windows/$name
+    mkdir "$folder"
+    cp build-dist-windows/stage/bin/divide.exe "$folder/"
+    sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
+    sed 's/$/\r/' packaging/README.portable >"$folder/README.txt"
+    sh packaging/notices.sh build-dist-windows "$folder/notices"
+    sed 's/$/\r/' "$folder/notices" >"$folder/THIRD-PARTY-NOTICES.txt"
+    rm "$folder/notices"
+    settle "$folder"
+    (cd build-dist-windows && TZ=UTC zip -q -X -9 "../$dist/$file" \
+        "$name/divide.exe" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt")
+done
 
 # Files to hand out: readable by all, whatever the umask.
 chmod 0644 "$dist"/*
-(cd "$dist" && sha256sum -- * >../build-dist-SHA256SUMS)
-mv build-dist-SHA256SUMS "$dist/SHA256SUMS"
-chmod 0644 "$dist/SHA256SUMS"
+files checksums | while read -r file _; do
+    (cd "$dist" && sha256sum -- * >"../build-dist-$file")
+    mv "build-dist-$file" "$dist/$file"
+    chmod 0644 "$dist/$file"
+done
+
+# dist/ holds the list's files, no more and no fewer.
+wanted=$(echo "$files" | cut -d ' ' -f 1)
+made=$(ls "$dist")
+missing=$(echo "$wanted" | grep -vxF -e "$made" || true)
+extra=$(echo "$made" | grep -vxF -e "$wanted" || true)
+[ -z "$missing$extra" ] || fail "dist/ is not the files of packaging/release-files.txt:
+  missing: $(echo $missing)
+  not listed: $(echo $extra)"
 
 echo "release $version in $dist/:"
 for file in "$dist"/*; do
