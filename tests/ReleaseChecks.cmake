@@ -24,6 +24,14 @@ file(GLOB rpm_recipe "${PROJECT_SOURCE_DIR}/packaging/${PROJECT_NAME}.*")
 add_test(NAME rpm_recipe_is_this_release
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/rpm_recipe.sh "${rpm_recipe}"
                  ${PROJECT_VERSION} ${DIVIDE_PACKAGE_RELEASE} ${DIVIDE_RELEASE_EPOCH} ${DIVIDE_MAINTAINER})
+# The release's files, as packaging/release-files.txt lists them: the
+# README's Download section names exactly those, and every architecture of
+# cmake/architectures.txt has its .deb.
+set(release_files sh ${CMAKE_CURRENT_SOURCE_DIR}/release_files.sh)
+add_test(NAME release_files_in_readme
+         COMMAND ${release_files} readme ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/facts.sh)
+add_test(NAME release_debs_every_architecture
+         COMMAND ${release_files} debs ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/facts.sh ${CMAKE_COMMAND})
 
 # The build a user gets, made afresh from the source in a scratch tree, so
 # that this tree's own settings (sanitizers, strict warnings) are not in its

@@ -1,0 +1,79 @@
+#!/bin/sh
+# Checks the release list, packaging/release-files.txt, against what states
+# it elsewhere, its names filled in from FACTS (a build's facts.sh):
+#   release_files.sh readme SOURCE FACTS
+#       The README's Download section names exactly the list's files: its
+#       table, each row a file in backquotes or a pattern of them with
+#       <arch> and the architectures in backquotes in the row's second cell;
+#       and the README names no other file of a release anywhere.
+#   release_files.sh debs SOURCE FACTS CMAKE
+#       The list has a .deb for every architecture of cmake/architectures.txt
+#       and for no other.
+set -eu
+step=$1 source=$2 facts=$3
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+listed=$(sh "$source/packaging/release-files.sh" "$facts")
+
+# `differ WHAT_A A WHAT_B B`: says what each of two lists has that the other
+# has not, and fails if anything.
+differ() {
+    only_a=$(echo "$2" | grep -vxF -e "$4" || true)
+    only_b=$(echo "$4" | grep -vxF -e "$2" || true)
+    [ -z "$only_a$only_b" ] || fail "$1 and $3 differ:
+  only $1: $(echo $only_a)
+  only $3: $(echo $only_b)"
+}
+
+case $step in
+readme)
+    section=$(awk '/^### Download$/ { on = 1; next } on && /^#/ { exit } on' "$source/README.md")
+    [ -n "$section" ] || fail "README.md has no section ### Download"
+    named=$(echo "$section" | awk '
+        # The words in backquotes of a cell, into words[1..n].
+        function quoted(cell, words,   n) {
+            n = 0
+            while (match(cell, /`[^`]*`/)) {
+                words[++n] = substr(cell, RSTART + 1, RLENGTH - 2)
+                cell = substr(cell, RSTART + RLENGTH)
+            }
+            return n
+        }
+        /^\| *`/ {
+            split($0, cells, "|")
+            files = quoted(cells[2], file)
+            archs = quoted(cells[3], arch)
+            for (i = 1; i <= files; i++) {
+                if (file[i] !~ /<arch>/) { print file[i]; continue }
+                if (archs == 0) { print "a row names " file[i] " but no architecture" > "/dev/stderr"; exit 1 }
+                for (j = 1; j <= archs; j++) { name = file[i]; sub(/<arch>/, arch[j], name); print name }
+            }
+        }')
+    differ "the release list" "$(echo "$listed" | cut -d ' ' -f 1 | LC_ALL=C sort)" \
+        "the README's Download table" "$(echo "$named" | LC_ALL=C sort -u)"
+    # Wherever else the README names a release's file (the install lines,
+    # building from the source archive), it is one of the list's.
+    used=$(grep -oE 'divide[-_][^ /`<>*]*[.](deb|rpm|tar[.]gz|tar[.]xz|zip|dsc)' "$source/README.md" || true)
+    for file in $used; do
+        echo "$listed" | grep -qF "$file " || fail "README.md names $file, which the release list has not"
+    done
+    echo "the README's Download section names the $(echo "$listed" | wc -l) files of the release list"
+    ;;
+
+debs)
+    cmake=$4
+    architectures=$("$cmake" -P "$source/cmake/Architectures.cmake" | cut -d ' ' -f 1)
+    [ -n "$architectures" ] || fail "cmake/architectures.txt lists no architecture"
+    differ "cmake/architectures.txt" "$(echo "$architectures" | LC_ALL=C sort)" \
+        "the release list's .debs" "$(echo "$listed" | awk '$3 == "deb" { print $2 }' | LC_ALL=C sort)"
+    echo "the release list has a .deb for each of: $(echo $architectures)"
+    ;;
+
+*)
+    fail "unknown step $step"
+    ;;
+esac
