@@ -249,13 +249,16 @@ std::optional<int> Child::wait_within(std::chrono::milliseconds limit)
         fail("GetExitCodeProcess");
     }
     // Each time in units of 100 ns.
-    std::array<FILETIME, 4> times{};
-    if (GetProcessTimes(process_, &times[0], &times[1], &times[2], &times[3]) != 0) {
+    FILETIME created{};
+    FILETIME ended{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (GetProcessTimes(process_, &created, &ended, &kernel, &user) != 0) {
         const auto ticks = [](FILETIME time) {
             return (std::uint64_t{time.dwHighDateTime} << 32U) | time.dwLowDateTime;
         };
         cpu_ = std::chrono::microseconds(
-            static_cast<std::int64_t>((ticks(times[2]) + ticks(times[3])) / 10));
+            static_cast<std::int64_t>((ticks(kernel) + ticks(user)) / 10));
     }
     close(process_);
     return static_cast<int>(status);
