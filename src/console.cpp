@@ -128,7 +128,7 @@ int DescriptorBuffer::close()
     return error_;
 }
 
-Console::Console()
+Console::Console() noexcept
     : input_(standard_input)
     , output_(standard_output)
     , own_input_(std::cin.rdbuf(&input_))
@@ -144,17 +144,17 @@ Console::~Console()
     std::cout.rdbuf(own_output_);
 }
 
-int Console::read_error() const
+int Console::read_error() const noexcept
 {
     return input_.error();
 }
 
-int Console::write_error() const
+int Console::write_error() const noexcept
 {
     return output_.error();
 }
 
-int Console::close_output()
+int Console::close_output() noexcept
 {
     return output_.close();
 }

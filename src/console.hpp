@@ -40,7 +40,7 @@ private:
 // buffers back at its end.
 class Console {
 public:
-    Console();
+    Console() noexcept;
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
     Console(Console&&) = delete;
@@ -49,10 +49,10 @@ public:
 
     // The reason standard input, or standard output, failed; 0 while it has
     // not.
-    [[nodiscard]] int read_error() const;
-    [[nodiscard]] int write_error() const;
+    [[nodiscard]] int read_error() const noexcept;
+    [[nodiscard]] int write_error() const noexcept;
     // Flushes and closes standard output: what DescriptorBuffer::close gives.
-    int close_output();
+    int close_output() noexcept;
 
 private:
     DescriptorBuffer input_;

@@ -44,12 +44,12 @@ bool input_readable(const Console& console)
 
 } // namespace
 
-void show_intro(const Console& console)
+void show_intro(const Console& console) noexcept
 {
     write_line(console, "This will calculate x / y");
 }
 
-bool read_operands(const Console& console, std::int32_t& x, std::int32_t& y)
+bool read_operands(const Console& console, std::int32_t& x, std::int32_t& y) noexcept
 {
     // The stream's own rules decide what a bad or missing number does to the
     // variable and to the read after it; the dialogue deliberately goes on.
@@ -63,8 +63,8 @@ bool read_operands(const Console& console, std::int32_t& x, std::int32_t& y)
     return x_read && input_readable(console);
 }
 
-void show_result(
-    const Console& console, std::int32_t x, std::int32_t y, std::optional<std::int64_t> quotient)
+void show_result(const Console& console, std::int32_t x, std::int32_t y,
+    std::optional<std::int64_t> quotient) noexcept
 {
     if (console.write_error() != 0) {
         return;
@@ -78,7 +78,7 @@ void show_result(
     end_line(console);
 }
 
-int end_dialogue(Console& console, bool operands_read)
+int end_dialogue(Console& console, bool operands_read) noexcept
 {
     const bool written = console.write_error() == 0;
     const int closed = console.close_output();

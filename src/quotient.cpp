@@ -17,7 +17,7 @@ Count magnitude(std::int32_t value)
 
 } // namespace
 
-std::optional<std::int64_t> divide_by_subtraction(std::int32_t x, std::int32_t y)
+std::optional<std::int64_t> divide_by_subtraction(std::int32_t x, std::int32_t y) noexcept
 {
     if (x == 0) {
         return 0;
