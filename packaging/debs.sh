@@ -35,6 +35,9 @@ for tool in sbuild mmdebstrap dpkg-source flock; do
     ))"
 done
 umask 022
+# A .deb is made from its .dsc alone: its times are its changelog entry's,
+# as on Debian's builders, not a caller's (release.sh sets the commit's).
+unset SOURCE_DATE_EPOCH
 mkdir -p "$1" "$2"
 dist=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
