@@ -41,10 +41,13 @@ setup)
     rm -rf "$scratch"
     mkdir -p "$scratch"
     # The project's own defaults: nothing from the caller's environment but
-    # the PATH (and, for speed alone, the build's parallel level).
+    # the PATH (and, for speed alone, the build's parallel level). Only the
+    # program is built: the checks after this run the calling build's tests
+    # on what is installed, so the scratch tree's own would be built for
+    # nothing.
     env -i PATH="$PATH" CMAKE_EXPORT_COMPILE_COMMANDS=ON "$cmake" -S "$source" -B "$build" "$@"
     env -i PATH="$PATH" ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
-        "$cmake" --build "$build"
+        "$cmake" --build "$build" --target divide
     env -i PATH="$PATH" "$cmake" --install "$build" --prefix "$prefix"
     ;;
 
