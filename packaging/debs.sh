@@ -169,12 +169,21 @@ build() {
     # The chroot has every build-dependency: sbuild installs nothing
     # (dpkg-buildpackage still checks them), so nothing but the chroot is
     # fetched.
-    sbuild --chroot-mode=unshare --chroot="$tarball" --dist=unstable --arch-any --no-arch-all \
+    # A session that could not even be set up (seen now and then on a
+    # loaded machine: the chroot's unpacking cut off by a broken pipe) has
+    # built nothing yet, and is tried once more; a build that fails is not.
+    tries=2
+    until sbuild --chroot-mode=unshare --chroot="$tarball" --dist=unstable --arch-any --no-arch-all \
         --no-source --build-dep-resolver=null --no-apt-update --no-apt-upgrade --no-apt-distupgrade \
-        --no-run-lintian --no-run-piuparts --no-run-autopkgtest "$@" "$dsc" >sbuild.out 2>&1 || {
+        --no-run-lintian --no-run-piuparts --no-run-autopkgtest "$@" "$dsc" >sbuild.out 2>&1; do
+        tries=$((tries - 1))
+        if [ "$tries" -gt 0 ] && grep -qx 'Fail-Stage: create-session' "${source}_${version}_$arch.build"; then
+            echo "$arch: sbuild could not set up its chroot session; trying once more"
+            continue
+        fi
         tail -n 40 "${source}_${version}_$arch.build" 2>/dev/null || tail -n 40 sbuild.out
         fail "sbuild for $arch failed; its log is $folder/${source}_${version}_$arch.build"
-    }
+    done
     [ -f "${source}_${version}_$arch.deb" ] || fail "sbuild for $arch made no ${source}_${version}_$arch.deb"
     echo "$arch: built by sbuild in $(($(date +%s) - started)) s with its chroot"
 }
