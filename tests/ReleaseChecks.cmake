@@ -78,6 +78,10 @@ endif()
 # Last, once every check of the installed files is done.
 add_test(NAME user_uninstall COMMAND ${user_build} uninstall ${user_scratch})
 set_tests_properties(user_build PROPERTIES FIXTURES_SETUP user_build TIMEOUT ${build_limit})
+# The whole end-to-end suite in one test, under an emulator for a cross
+# build: on two cores beside every other target's suite it outgrew the
+# common limit (ppc64el: over 300 s).
+set_tests_properties(user_install PROPERTIES TIMEOUT ${build_limit})
 set_tests_properties(user_uninstall PROPERTIES FIXTURES_CLEANUP user_build)
 set_tests_properties(${user_checks} PROPERTIES FIXTURES_REQUIRED user_build SKIP_RETURN_CODE 77)
 
