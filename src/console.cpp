@@ -1,7 +1,6 @@
 #include "console.hpp"
 
 #include <cerrno>
-#include <iostream>
 
 #ifdef _WIN32
 // The C runtime's descriptors, in text mode as standard input and output
@@ -10,6 +9,7 @@
 namespace {
 constexpr int standard_input = 0;
 constexpr int standard_output = 1;
+constexpr int standard_error = 2;
 int read_some(int descriptor, char* into, std::size_t size)
 {
     return ::_read(descriptor, into, static_cast<unsigned int>(size));
@@ -18,30 +18,38 @@ int write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::_write(descriptor, from, static_cast<unsigned int>(size));
 }
+// Text mode takes the CR of each line end away, so a count of characters
+// read is no count of the file's bytes: the offset is left where it is,
+// as Windows' own stdio leaves it.
+int seek_back(int /*descriptor*/, std::ptrdiff_t /*characters*/)
+{
+    return 0;
+}
 int close_descriptor(int descriptor)
 {
     return ::_close(descriptor);
 }
 } // namespace
 #else
-#include <sys/uio.h>
 #include <unistd.h>
 namespace {
 constexpr int standard_input = STDIN_FILENO;
 constexpr int standard_output = STDOUT_FILENO;
-// read(2), made as readv(2) of one part. No compiler can check a read into
-// the buffer, whose size it does not see, so a fortified build calls a
-// plain read, which hardening-check and lintian then take for a build
-// without fortification; readv has no fortified form to miss.
-// NOLINTNEXTLINE(readability-non-const-parameter): readv writes through it
+constexpr int standard_error = STDERR_FILENO;
 ssize_t read_some(int descriptor, char* into, std::size_t size)
 {
-    iovec part{into, size};
-    return ::readv(descriptor, &part, 1);
+    return ::read(descriptor, into, size);
 }
 ssize_t write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::write(descriptor, from, size);
+}
+// A descriptor that cannot seek (ESPIPE) stays as it is.
+int seek_back(int descriptor, std::ptrdiff_t characters)
+{
+    return ::lseek(descriptor, -static_cast<off_t>(characters), SEEK_CUR) >= 0 || errno == ESPIPE
+        ? 0
+        : errno;
 }
 int close_descriptor(int descriptor)
 {
@@ -50,12 +58,19 @@ int close_descriptor(int descriptor)
 } // namespace
 #endif
 
-DescriptorBuffer::DescriptorBuffer(int descriptor)
+DescriptorBuffer::DescriptorBuffer(int descriptor) noexcept
     : descriptor_(descriptor)
 {
 }
 
-int DescriptorBuffer::error() const
+DescriptorBuffer::~DescriptorBuffer()
+{
+    if (error_ == 0 && pptr() != pbase()) {
+        flush();
+    }
+}
+
+int DescriptorBuffer::error() const noexcept
 {
     return error_;
 }
@@ -82,15 +97,17 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
-bool DescriptorBuffer::flush()
+bool DescriptorBuffer::flush() noexcept
 {
     const char* next = pbase();
     while (next < pptr()) {
         const auto written = write_some(descriptor_, next, static_cast<std::size_t>(pptr() - next));
-        if (written >= 0) {
+        if (written > 0) {
             next += written;
-        } else if (errno != EINTR) {
-            error_ = errno;
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error_ = written == 0 ? ENOSPC : errno;
             setp(nullptr, nullptr);
             return false;
         }
@@ -116,10 +133,22 @@ int DescriptorBuffer::sync()
     return error_ == 0 && flush() ? 0 : -1;
 }
 
-int DescriptorBuffer::close()
+int DescriptorBuffer::give_back() noexcept
+{
+    const auto unread = egptr() - gptr();
+    if (error_ != 0 || unread == 0) {
+        return 0;
+    }
+    error_ = seek_back(descriptor_, unread);
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
+    return error_;
+}
+
+int DescriptorBuffer::close() noexcept
 {
     const bool flushed = error_ == 0 && flush();
-    // Not made again on EINTR: Linux releases the descriptor even then.
+    // Not made again on EINTR: Linux releases the descriptor even then, so
+    // a second close would fail with EBADF and hide the reason.
     if (close_descriptor(descriptor_) != 0 && flushed) {
         error_ = errno;
     }
@@ -129,32 +158,48 @@ int DescriptorBuffer::close()
 }
 
 Console::Console() noexcept
-    : input_(standard_input)
-    , output_(standard_output)
-    , own_input_(std::cin.rdbuf(&input_))
-    , own_output_(std::cout.rdbuf(&output_))
+    : input_buffer_(standard_input)
+    , output_buffer_(standard_output)
+    , error_buffer_(standard_error)
+    , input_(&input_buffer_)
+    , output_(&output_buffer_)
+    , errors_(&error_buffer_)
 {
+    input_.tie(&output_);
+    errors_.tie(&output_);
 }
 
-Console::~Console()
+std::istream& Console::input() noexcept
 {
-    // The library flushes std::cout once more at exit, after this buffer is
-    // gone.
-    std::cin.rdbuf(own_input_);
-    std::cout.rdbuf(own_output_);
+    return input_;
+}
+
+std::ostream& Console::output() noexcept
+{
+    return output_;
+}
+
+std::ostream& Console::errors() noexcept
+{
+    return errors_;
 }
 
 int Console::read_error() const noexcept
 {
-    return input_.error();
+    return input_buffer_.error();
 }
 
 int Console::write_error() const noexcept
 {
-    return output_.error();
+    return output_buffer_.error();
+}
+
+int Console::give_back_input() noexcept
+{
+    return input_buffer_.give_back();
 }
 
 int Console::close_output() noexcept
 {
-    return output_.close();
+    return output_buffer_.close();
 }

@@ -5,21 +5,16 @@
 #include "dialogue.hpp"
 #include "quotient.hpp"
 
-#include <cstdint>
+#include <optional>
 
 int main()
 {
-    std::int32_t x = 48;
-    std::int32_t y = 8;
-
     Console console;
     show_intro(console);
-    const bool operands_read = read_operands(console, x, y);
-    // An answer that can no longer be written is not counted: the count can
-    // take a second.
-    if (operands_read && console.write_error() == 0) {
-        const auto quotient = divide_by_subtraction(x, y);
-        show_result(console, x, y, quotient);
+    const std::optional<Operands> operands = read_operands(console);
+    if (operands && answer_wanted(console)) {
+        const auto quotient = divide_by_subtraction(operands->x, operands->y);
+        show_result(console, operands->x, operands->y, quotient);
     }
-    return end_dialogue(console, operands_read);
+    return end_dialogue(console, operands.has_value());
 }

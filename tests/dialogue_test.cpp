@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +44,9 @@ const std::string ask_x = "What is the value of x?" + eol;
 const std::string ask_y = "What is the value of y?" + eol;
 const std::string write_error = "divide: write error: ";
 const std::string read_error = "divide: read error: ";
+// How a test that this platform cannot make begins its reason for skipping:
+// CI accepts those skips, and no other, on a cross build or Windows.
+const char* const cannot_be_made = "cannot be made here: ";
 
 std::string reason_line(int error)
 {
@@ -162,7 +167,8 @@ TEST(DialogueTest, PromptsArriveBeforeEachRead)
 TEST(DialogueTest, OutputThatCannotBeWrittenFails)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no device that is always full; ClosedPipe shows the write error";
+    GTEST_SKIP() << cannot_be_made
+                 << "Windows has no device that is always full; ClosedPipe shows the write error";
 #else
     Child child(command(), {}, {Stream::file_for_writing, "/dev/full"});
     child.send("6 2\n");
@@ -237,10 +243,11 @@ constexpr int posix_only(int /*error*/)
 {
     return 0;
 }
-const char* const no_folder = "Windows opens no folder as a file to read";
-const char* const no_socket = "the harness's socket is a Unix socket pair, which Windows has not";
-const char* const no_stop = "Windows stops no process as job control does, and no call of its C "
-                            "runtime ends in EINTR";
+const char* const no_folder = "cannot be made here: Windows opens no folder as a file to read";
+const char* const no_socket = "cannot be made here: the harness's socket is a Unix socket pair, "
+                              "which Windows has not";
+const char* const no_stop = "cannot be made here: Windows stops no process as job control does, "
+                            "and no call of its C runtime ends in EINTR";
 const char* const null_device = "NUL";
 #else
 constexpr int posix_only(int error)
@@ -336,8 +343,9 @@ TEST(DialogueTest, BothStreamsFail)
 
 // A stop and continue (job control, a debugger) while the program waits on
 // a socket with a timeout makes Linux end the wait with EINTR, though no
-// handler runs. The call is made again, and the dialogue goes on as if
-// nothing had happened: here once before x, and once in the middle of it.
+// handler runs. The call is made again, however often, and the dialogue
+// goes on as if nothing had happened: here three times before x, and once
+// in the middle of it.
 TEST(DialogueTest, InterruptedReadIsMadeAgain)
 {
     if (no_stop != nullptr) {
@@ -345,7 +353,9 @@ TEST(DialogueTest, InterruptedReadIsMadeAgain)
     }
     Child child(command(), {Stream::socket_with_timeouts});
     EXPECT_EQ(child.read_until(intro + ask_x), intro + ask_x);
-    child.stop_and_continue();
+    for (int time = 0; time < 3; ++time) {
+        child.stop_and_continue();
+    }
     child.send("12");
     child.stop_and_continue(); // in the read that finds where 12 ends
     child.send(" 3");
@@ -363,7 +373,9 @@ TEST(DialogueTest, InterruptedWriteIsMadeAgain)
         GTEST_SKIP() << no_stop;
     }
     Child child(command(), {}, {Stream::full_socket_with_timeouts, "."});
-    child.stop_and_continue(); // in the write of the intro
+    for (int time = 0; time < 3; ++time) {
+        child.stop_and_continue(); // in the write of the intro
+    }
     child.send("12 3\n");
     child.close_input();
     const Outcome outcome = child.outcome();
@@ -375,35 +387,195 @@ TEST(DialogueTest, InterruptedWriteIsMadeAgain)
     EXPECT_EQ(outcome.status, 0);
 }
 
-// Standard output is closed at the end, and a write error that only the
-// close reports (NFS, FUSE) fails the run; after an earlier write error it
-// is not reported again.
-TEST(DialogueTest, FailedCloseOfOutput)
+// A case's own name, for the cases of a table.
+template <typename Case>
+std::string named(const testing::TestParamInfo<Case>& info)
 {
-#ifndef CLOSE_FAILS
-    GTEST_SKIP() << "only Linux's seccomp filters make close(1) fail";
+    return info.param.name;
+}
+
+// Input that arrives in pieces, each read by a call of its own: between
+// pieces, the program waits and is stopped and continued (`interrupts`
+// times), so that each piece ends one read and the next read is
+// interrupted. Every byte counts as it would in one piece: a read of one
+// byte is no end of the input, nor is a first byte of 0xFF, which is the
+// character that ends a number here.
+struct Pieces {
+    const char* name;
+    std::vector<std::string> pieces;
+    int interrupts;
+    std::string result;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pieces& c)
+{
+    return out << c.name;
+}
+
+class InPieces : public testing::TestWithParam<Pieces> {};
+
+TEST_P(InPieces, CountAsOne)
+{
+    if (no_stop != nullptr) {
+        GTEST_SKIP() << no_stop;
+    }
+    const Pieces& c = GetParam();
+    Child child(command(), {Stream::socket_with_timeouts});
+    for (const std::string& piece : c.pieces) {
+        for (int time = 0; time < c.interrupts; ++time) {
+            child.stop_and_continue();
+        }
+        child.send(piece);
+    }
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + c.result + eol);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+const Pieces in_pieces[] = {
+    {"OneByteAtATime", {"1", "6", " ", "4", "\n"}, 1, "16 divided by 4 is 4"},
+    {"ByteFFFirst", {"16 ", "\xff"}, 1, "16 divided by 0 is undefined"},
+    {"ManyInterruptsEach", {"2", "0 5"}, 4, "20 divided by 5 is 4"},
+};
+INSTANTIATE_TEST_SUITE_P(Input, InPieces, testing::ValuesIn(in_pieces), named<Pieces>);
+
+// The program's system calls answered as a device, a file system or a
+// sandbox may answer them, by tests/faulty_calls.cpp's rules (numbers are
+// errno values): with standard output as `out`, and the input sent through
+// a pipe, the whole output, errors and status.
+struct Faulty {
+    const char* name;
+    std::vector<std::string> rules;
+    Stream out;
+    std::string output;
+    std::string errors;
+    int status;
+};
+
+std::ostream& operator<<(std::ostream& out, const Faulty& c)
+{
+    return out << c.name;
+}
+
+class FaultyCalls : public testing::TestWithParam<Faulty> {};
+
+TEST_P(FaultyCalls, Outcome)
+{
+#ifndef FAULTY_CALLS
+    GTEST_SKIP() << cannot_be_made << "only Linux's seccomp filters answer a system call";
 #else
+    const Faulty& c = GetParam();
     std::vector<std::string> launched{PROGRAM_EMULATOR};
-    launched.emplace_back(CLOSE_FAILS);
+    launched.emplace_back(FAULTY_CALLS);
+    launched.insert(launched.end(), c.rules.begin(), c.rules.end());
+    launched.emplace_back("--");
     const std::vector<std::string> program = command();
     launched.insert(launched.end(), program.begin(), program.end());
 
-    const Outcome outcome = run(launched, "12 3\n");
+    Child child(launched, {}, c.out);
+    child.send("12 3\n");
+    child.close_input();
+    const Outcome outcome = child.outcome();
     if (outcome.status == 77) {
-        GTEST_SKIP() << "the system takes no seccomp filter, as under qemu-user: " << outcome.err;
+        GTEST_SKIP() << cannot_be_made << outcome.err;
     }
-    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "12 divided by 3 is 4" + eol);
-    EXPECT_EQ(outcome.err, write_error + reason_line(EIO));
-    EXPECT_EQ(outcome.status, 1);
-
-    Child full(launched, {}, {Stream::file_for_writing, "/dev/full"});
-    full.send("12 3\n");
-    full.close_input();
-    const Outcome after_error = full.outcome();
-    EXPECT_EQ(after_error.err, write_error + reason_line(ENOSPC));
-    EXPECT_EQ(after_error.status, 1);
+    EXPECT_EQ(outcome.out, c.output);
+    EXPECT_EQ(outcome.err, c.errors);
+    EXPECT_EQ(outcome.status, c.status);
 #endif
 }
+
+std::string rule(const char* call, int answer)
+{
+    return std::string(call) + "=" + std::to_string(answer);
+}
+
+const std::string whole = intro + ask_x + ask_y + "12 divided by 3 is 4" + eol;
+const Faulty faulty[] = {
+    // Standard output is closed at the end, and a write error that only the
+    // close reports (NFS, FUSE) fails the run, once, however the close
+    // failed: Linux releases the descriptor even when the close was
+    // interrupted, so it is not made again.
+    {"CloseFails", {rule("close:1", EIO)}, {}, whole, write_error + reason_line(EIO), 1},
+    {"CloseInterrupted", {rule("close:1", EINTR)}, {}, whole, write_error + reason_line(EINTR), 1},
+    // After a write error it is not reported again.
+    {"CloseFailsAfterAWriteError", {rule("close:1", EIO)}, {Stream::file_for_writing, "/dev/full"},
+        "", write_error + reason_line(ENOSPC), 1},
+    // A write that moves nothing would be made again for ever.
+    {"WriteMovesNothing", {rule("write:1", 0)}, {}, "", write_error + reason_line(ENOSPC), 1},
+    // Every write partial: each goes on from its first byte not written.
+    {"WritesOneByteAtATime", {"write:1=short"}, {}, whole, "", 0},
+    // The program needs no call beyond read, write, lseek and close.
+    {"NoVectoredCalls", {rule("readv", ENOSYS), rule("writev", ENOSYS)}, {}, whole, "", 0},
+};
+INSTANTIATE_TEST_SUITE_P(Calls, FaultyCalls, testing::ValuesIn(faulty), named<Faulty>);
+
+// Standard input shared with other readers, from one file that can seek
+// (a shell's `{ divide; divide; } <file`): each finds the input just after
+// what the one before it took, whatever became of that one's dialogue. A
+// pipe keeps what the program read, and that is no error. `script` runs
+// with the path of a file that holds `file` as $1, and the program's
+// command after it.
+struct Shared {
+    const char* name;
+    const char* script;
+    std::string file;
+    std::string output;
+    std::string errors;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shared& c)
+{
+    return out << c.name;
+}
+
+class SharedInput : public testing::TestWithParam<Shared> {};
+
+std::string answered(const std::string& result)
+{
+    return intro + ask_x + ask_y + result + eol;
+}
+
+TEST_P(SharedInput, NextReaderGoesOn)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << cannot_be_made
+                 << "Windows' text mode takes the CR of each line away as it reads, so the "
+                    "characters read tell no offset in the file";
+#else
+    const Shared& c = GetParam();
+    const std::string path = testing::TempDir() + "divide-shared-" + c.name;
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << c.file;
+    }
+    std::vector<std::string> launched{
+        "/bin/sh", "-c", std::string("f=$1; shift; ") + c.script, "sh", path};
+    const std::vector<std::string> program = command();
+    launched.insert(launched.end(), program.begin(), program.end());
+    const Outcome outcome = run(launched, "");
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome.out, c.output);
+    EXPECT_EQ(outcome.err, c.errors);
+    EXPECT_EQ(outcome.status, 0);
+#endif
+}
+
+// Past the program's 4096-byte buffer, so that a read fills it.
+const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
+const Shared shared[] = {
+    {"TwoRunsOneFile", R"({ "$@"; "$@"; } <"$f")", "10 2\n9 3\n",
+        answered("10 divided by 2 is 5") + answered("9 divided by 3 is 3"), ""},
+    {"ReaderAfter", R"({ "$@" >/dev/null; cat; } <"$f")", "10 2" + long_rest, long_rest, ""},
+    {"ReaderAfterAWriteError", R"({ "$@" >/dev/full; cat; } <"$f")", "10 2 7\n", " 7\n",
+        write_error + reason_line(ENOSPC)},
+    {"ReaderAfterNoNumber", R"({ "$@" >/dev/null; cat; } <"$f")", "abc 3\n", "abc 3\n", ""},
+    {"ReaderAfterTheEnd", R"({ "$@" >/dev/null; cat; } <"$f")", "40", "", ""},
+    {"Pipe", R"(printf '10 2\n9 3\n' | { "$@"; cat; })", "", answered("10 divided by 2 is 5"), ""},
+};
+INSTANTIATE_TEST_SUITE_P(Input, SharedInput, testing::ValuesIn(shared), named<Shared>);
 
 // An answer that can no longer be written is not counted, so the worst
 // case, a second of counting, ends at once after a failed write. Processor
@@ -429,7 +601,8 @@ TEST(DialogueTest, NoCountAfterAFailedWrite)
     EXPECT_EQ(failed.err, write_error + reason_line(reason));
     EXPECT_EQ(failed.status, 1);
 #ifdef _WIN32
-    GTEST_SKIP() << "wine does not count a child's own processor time (GetProcessTimes), so "
+    GTEST_SKIP() << cannot_be_made
+                 << "wine does not count a child's own processor time (GetProcessTimes), so "
                     "the count cannot be seen";
 #endif
     EXPECT_LT(failed.cpu.count() * 4, counted.cpu.count())
