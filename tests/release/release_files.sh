@@ -10,12 +10,9 @@
 #       The list has a .deb for every architecture of cmake/architectures.txt
 #       and for no other.
 set -eu
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 step=$1 source=$2 facts=$3
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 listed=$(sh "$source/packaging/release-files.sh" "$facts")
 
