@@ -54,7 +54,9 @@ release)
 install)
     name=$1
     shift
-    # The files the build says it installs (README: Install).
+    # The files the build says it installs (README: Install). The build
+    # writes facts.sh, so shellcheck has no copy of it to read.
+    # shellcheck source=/dev/null
     . "$build/facts.sh"
     expected=$(echo "$DIVIDE_INSTALLED" | LC_ALL=C sort)
     installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
