@@ -18,5 +18,8 @@ rm -rf "$scratch"
 sections=$("$objdump" -h "$program") || fail "$objdump cannot read $program"
 notes=$(echo "$sections" | awk '$2 == ".comment" || $2 == ".note" { print $2 }')
 [ -z "$notes" ] || fail "the stripped program keeps $(echo "$notes" | paste -sd ' ')"
-"$objdump" -t "$program" | grep -qx 'no symbols' || fail "the stripped program keeps its symbols"
+# The symbol table's lines, after its heading; GNU objdump says "no
+# symbols" where there are none, llvm-objdump nothing.
+symbols=$("$objdump" -t "$program" | sed '1,/^SYMBOL TABLE:/d' | grep -cv -e '^$' -e '^no symbols$' || true)
+[ "$symbols" -eq 0 ] || fail "the stripped program keeps $symbols symbols"
 echo "stripped: no symbols, no .comment, no .note"
