@@ -2,9 +2,9 @@
 # Makes the Debian source package from the release's source archive, into
 # DIST beside it:
 #
-#   divide_VERSION.orig.tar.gz           the source archive, byte for byte
-#   divide_VERSION-REVISION.debian.tar.xz  its packaging/debian/ as debian/
-#   divide_VERSION-REVISION.dsc          their description (unsigned)
+#   divide_VERSION.orig.tar.gz                   the source archive, byte for byte
+#   divide_VERSION-PACKAGE_RELEASE.debian.tar.xz  its packaging/debian/ as debian/
+#   divide_VERSION-PACKAGE_RELEASE.dsc           their description (unsigned)
 #
 # The versions are those of the archive's packaging/debian/changelog; given
 # a configured build tree, its facts.sh must agree with them. The Debian
@@ -27,10 +27,10 @@ done
 changelog=packaging/debian/changelog
 version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 upstream=${version%-*}
-revision=${version##*-}
+package_release=${version##*-}
 if [ $# -eq 2 ]; then
     . "$2/facts.sh"
-    [ "$DIVIDE_VERSION" = "$upstream" ] && [ "$DIVIDE_PACKAGE_RELEASE" = "$revision" ] ||
+    [ "$DIVIDE_VERSION" = "$upstream" ] && [ "$DIVIDE_PACKAGE_RELEASE" = "$package_release" ] ||
         fail "$changelog is for $version, the build for $DIVIDE_VERSION-$DIVIDE_PACKAGE_RELEASE"
 fi
 archive=$dist/divide-$upstream.tar.gz

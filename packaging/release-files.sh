@@ -28,7 +28,7 @@ while read -r name arch kind extra; do
     if [ $# -gt 0 ]; then
         case " $* " in *" $kind "*) ;; *) continue ;; esac
     fi
-    name=$(echo "$name" | sed "s/@VERSION@/$DIVIDE_VERSION/g; s/@REVISION@/$DIVIDE_PACKAGE_RELEASE/g")
+    name=$(echo "$name" | sed "s/@VERSION@/$DIVIDE_VERSION/g; s/@PACKAGE_RELEASE@/$DIVIDE_PACKAGE_RELEASE/g")
     case $name in *@*) fail "$list: $name: an unknown placeholder" ;; esac
     echo "$name $arch $kind"
 done <"$list"

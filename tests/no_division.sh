@@ -7,6 +7,8 @@
 #   INSTRUCTIONS: the target's division instructions as objdump names them,
 #   an extended regular expression.   (exit 77: skipped)
 # OBJDUMP and NM are the target's, which can read its machine code.
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
 objdump=$1
 nm=$2
 instructions=$3
@@ -14,10 +16,7 @@ program=$4
 shift 4
 
 for tool in "$objdump" "$nm"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool not found: the disassembly check is skipped"
-        exit 77
-    fi
+    have "$tool" || skip "$tool not found"
 done
 
 # The functions that the program's own object files define, by mangled name.

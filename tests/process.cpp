@@ -4,6 +4,21 @@
 
 // What is the same on every platform.
 
+Child::~Child()
+{
+    stop();
+}
+
+void Child::close_input()
+{
+    close(in_);
+}
+
+void Child::close_output()
+{
+    close(out_);
+}
+
 std::chrono::milliseconds Child::time_left() const
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

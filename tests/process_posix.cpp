@@ -278,11 +278,6 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     }
 }
 
-Child::~Child()
-{
-    stop();
-}
-
 void Child::stop()
 {
     close(in_);
@@ -300,16 +295,6 @@ void Child::send(std::string_view input) // NOLINT(readability-make-member-funct
 {
     // False when the child is gone: its outcome tells the rest.
     [[maybe_unused]] const bool taken = write_all(in_, input);
-}
-
-void Child::close_input()
-{
-    close(in_);
-}
-
-void Child::close_output()
-{
-    close(out_);
 }
 
 void Child::stop_and_continue()

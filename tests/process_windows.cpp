@@ -172,11 +172,6 @@ Child::Child(const std::vector<std::string>& command, const Stream& in, const St
     process_ = started.hProcess;
 }
 
-Child::~Child()
-{
-    stop();
-}
-
 void Child::stop()
 {
     close(in_);
@@ -203,16 +198,6 @@ void Child::send(std::string_view input) // NOLINT(readability-make-member-funct
         }
         input.remove_prefix(sent);
     }
-}
-
-void Child::close_input()
-{
-    close(in_);
-}
-
-void Child::close_output()
-{
-    close(out_);
 }
 
 void Child::stop_and_continue() // NOLINT(readability-convert-member-functions-to-static)

@@ -3,11 +3,10 @@
 # version, its date (seconds since 1970) and its maintainer as the build
 # states them.
 # Usage: changelog.sh CHANGELOG VERSION EPOCH MAINTAINER   (exit 77: dpkg-dev is missing)
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 changelog=$1 version=$2 epoch=$3 maintainer=$4
-if ! command -v dpkg-parsechangelog >/dev/null 2>&1; then
-    echo "skipped: dpkg-parsechangelog not found (Debian: dpkg-dev)"
-    exit 77
-fi
+have dpkg-parsechangelog || skip "dpkg-parsechangelog not found (Debian: dpkg-dev)"
 status=0
 for field in Version:"$version" Timestamp:"$epoch" Maintainer:"$maintainer"; do
     name=${field%%:*} expected=${field#*:}

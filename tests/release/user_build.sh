@@ -11,6 +11,8 @@
 #   user_build.sh uninstall SCRATCH
 # Exit 77: skipped, because the tool a step needs is missing.
 set -eu
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 step=$1
 scratch=$2
 shift 2
@@ -18,21 +20,6 @@ build=$scratch/build
 # A blank in the prefix, as a user's may have: the install and the
 # uninstall recipe must keep each path whole.
 prefix="$scratch/my prefix"
-unpacked=$scratch/unpacked
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-skip() {
-    echo "skipped: $*" >&2
-    exit 77
-}
-
-have() {
-    command -v "$1" >/dev/null 2>&1
-}
 
 case $step in
 setup)
@@ -67,7 +54,9 @@ release)
 install)
     name=$1
     shift
-    # The files the build says it installs (README: Install).
+    # The files the build says it installs (README: Install). The build
+    # writes facts.sh, so shellcheck has no copy of it to read.
+    # shellcheck source=/dev/null
     . "$build/facts.sh"
     expected=$(echo "$DIVIDE_INSTALLED" | LC_ALL=C sort)
     installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)

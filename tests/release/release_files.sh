@@ -10,12 +10,9 @@
 #       The list has a .deb for every architecture of cmake/architectures.txt
 #       and for no other.
 set -eu
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 step=$1 source=$2 facts=$3
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 listed=$(sh "$source/packaging/release-files.sh" "$facts")
 
@@ -25,8 +22,8 @@ differ() {
     only_a=$(echo "$2" | grep -vxF -e "$4" || true)
     only_b=$(echo "$4" | grep -vxF -e "$2" || true)
     [ -z "$only_a$only_b" ] || fail "$1 and $3 differ:
-  only $1: $(echo $only_a)
-  only $3: $(echo $only_b)"
+  only $1: $(echo "$only_a" | paste -sd ' ')
+  only $3: $(echo "$only_b" | paste -sd ' ')"
 }
 
 case $step in
@@ -70,7 +67,7 @@ debs)
     [ -n "$architectures" ] || fail "cmake/architectures.txt lists no architecture"
     differ "cmake/architectures.txt" "$(echo "$architectures" | LC_ALL=C sort)" \
         "the release list's .debs" "$(echo "$listed" | awk '$3 == "deb" { print $2 }' | LC_ALL=C sort)"
-    echo "the release list has a .deb for each of: $(echo $architectures)"
+    echo "the release list has a .deb for each of: $(echo "$architectures" | paste -sd ' ')"
     ;;
 
 *)

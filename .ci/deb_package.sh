@@ -8,13 +8,10 @@
 #       lintian --pedantic --display-info on each .deb, .dsc or .changes has
 #       nothing to say but the tags accepted below. (exit 77: no lintian)
 set -eu
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 step=$1 package=$2
 shift
-
-fail() {
-    echo "FAIL: $package: $*" >&2
-    exit 1
-}
 
 case $step in
 depends)
@@ -30,7 +27,7 @@ depends)
     trap 'rm -f "$program"' EXIT
     dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/divide >"$program"
     glibc=$(readelf -V "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
-    [ -n "$glibc" ] || fail "the program references no GLIBC_ version"
+    [ -n "$glibc" ] || fail "$package: the program references no GLIBC_ version"
     expected="libc6 (>= $glibc)"
     if readelf -d "$program" | grep -qF '[libgcc_s.so.1]'; then
         expected="$expected, libgcc-s1 (>= 3.5)"
@@ -40,14 +37,11 @@ depends)
     else
         expected="$expected, libstdc++6 (>= 4.4)"
     fi
-    [ "$depends" = "$expected" ] || fail "Depends is not $expected"
+    [ "$depends" = "$expected" ] || fail "$package: Depends is not $expected"
     ;;
 
 lintian)
-    if ! command -v lintian >/dev/null 2>&1; then
-        echo "skipped: lintian not found" >&2
-        exit 77
-    fi
+    have lintian || skip "lintian not found"
     # The tags that only a Debian upload or a home page can clear:
     #   initial-upload-closes-no-bugs: a first upload closes the package's
     #     ITP bug, which a Debian maintainer files and names in
@@ -60,8 +54,8 @@ lintian)
     # warnings; its findings go to standard output.
     found=$(lintian --pedantic --display-info \
         --suppress-tags initial-upload-closes-no-bugs,debian-watch-file-is-missing,no-homepage-field \
-        "$@") || fail "lintian failed: $found"
-    [ -z "$found" ] || fail "lintian:
+        "$@") || fail "$package: lintian failed: $found"
+    [ -z "$found" ] || fail "$package: lintian:
 $found"
     ;;
 

@@ -13,13 +13,10 @@
 #       draws no warning, and the hardening check finds it fortified.
 # Exit 77: skipped, because hardening-check is missing.
 set -eu
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 step=$1 scratch=$2 source=$3 cmake=$4 cxx=$5
 build=$scratch/build
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Configures and builds the program alone, with nothing from the caller's
 # environment but the PATH and what is given here; prints the build's output.
@@ -35,10 +32,7 @@ mkdir -p "$scratch"
 compiler=$cxx
 case $step in
 hardening-off)
-    command -v hardening-check >/dev/null 2>&1 || {
-        echo "skipped: hardening-check not found (Debian: devscripts)"
-        exit 77
-    }
+    have hardening-check || skip "hardening-check not found (Debian: devscripts)"
     options=-DDIVIDE_HARDENING=OFF
     build CXXFLAGS=-fno-stack-protector LDFLAGS=-Wl,-z,lazy
     report=$(hardening-check "$build/divide") || true

@@ -21,6 +21,8 @@
 # Every fault is reported, then the exit status is 1.
 # Exit 77: skipped, because hardening-check or readelf is missing.
 set -eu
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 program=$1 build=$2
 probe=$(cd "$(dirname "$0")" && pwd)/hardening_probe.cpp
 work=$build/hardening-probe
@@ -31,28 +33,14 @@ fault() {
     faults=$((faults + 1))
 }
 
-stop() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-skip() {
-    echo "skipped: $*" >&2
-    exit 77
-}
-
-have() {
-    command -v "$1" >/dev/null 2>&1
-}
-
 have hardening-check || skip "hardening-check not found (Debian: devscripts)"
 have readelf || skip "readelf not found (Debian: binutils)"
-[ -f "$program" ] || stop "no program $program"
+[ -f "$program" ] || fail "no program $program"
 
 # The compiles of the program's own sources, as shell words.
 commands=$(grep '"command":.*/src/[a-z_]*\.cpp' "$build/compile_commands.json" |
     sed -e 's/^[[:space:]]*"command": "//' -e 's/",\{0,1\}$//' -e 's/\\"/"/g' -e 's/\\\\/\\/g') ||
-    stop "no compile of the program's sources in $build/compile_commands.json"
+    fail "no compile of the program's sources in $build/compile_commands.json"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -78,7 +66,7 @@ compile_probe() {
     # The flags stay words of their own: none holds a blank.
     # shellcheck disable=SC2086
     (cd "$build" && "$@" $flags -c "$probe" -o "$output") >"$output.log" 2>&1 ||
-        stop "the probe does not compile: $* $flags -c $probe
+        fail "the probe does not compile: $* $flags -c $probe
 $(cat "$output.log")"
 }
 
