@@ -11,7 +11,7 @@
 // which a preloaded library would not see; a short write is made by this
 // program tracing the other (ptrace) and lowering the count. It serves a
 // program built for this machine, whose system calls it numbers. Where the
-// system takes no filter (qemu-user refuses them) or this machine's
+// system takes no filter or tracer (qemu-user refuses both) or this machine's
 // registers are not known here, it says why and exits 77.
 
 #include <linux/filter.h>
@@ -201,7 +201,10 @@ int run_traced(std::vector<sock_filter>& filter, char** command)
         const std::string no_leak_check
             = (options != nullptr ? std::string(options) + ":" : "") + "detect_leaks=0";
         ::setenv("ASAN_OPTIONS", no_leak_check.c_str(), 1);
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            std::fprintf(stderr, "faulty_calls: cannot be traced: %s\n", std::strerror(errno));
+            std::_Exit(cannot_filter);
+        }
         ::raise(SIGSTOP);
         install(filter);
         run(command);
