@@ -76,7 +76,7 @@ if(UNIX)
   list(APPEND user_checks user_manual_substituted user_program_hardened)
 endif()
 # Last, once every check of the installed files is done.
-add_test(NAME user_uninstall COMMAND ${user_build} uninstall ${user_scratch})
+add_test(NAME user_uninstall COMMAND ${user_build} uninstall ${user_scratch} ${PROJECT_SOURCE_DIR})
 set_tests_properties(user_build PROPERTIES FIXTURES_SETUP user_build TIMEOUT ${build_limit})
 # The whole end-to-end suite in one test, under an emulator for a cross
 # build: on two cores beside every other target's suite it outgrew the
