@@ -40,19 +40,21 @@ double seconds(Work work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Small quotients are timed in batches of calls, so that the clock's own
-// cost does not swamp them; the floor gets the same number of units.
+// Each case divides x by 1, which takes |x| subtractions. Small quotients
+// are timed in batches of calls, so that the clock's own cost does not swamp
+// them; the floor gets the same number of units.
 void quotient_vs_floor(benchmark::State& state)
 {
-    const auto quotient = static_cast<std::int32_t>(state.range(0));
-    const std::int64_t calls = std::max<std::int64_t>(1, 1000000 / quotient);
-    const std::int64_t units = calls * quotient;
+    const auto x = static_cast<std::int32_t>(state.range(0));
+    const auto subtractions = x < 0 ? -std::int64_t{x} : std::int64_t{x};
+    const std::int64_t calls = std::max<std::int64_t>(1, 1000000 / subtractions);
+    const std::int64_t units = calls * subtractions;
     double fastest = std::numeric_limits<double>::infinity();
     double fastest_floor = fastest;
     for (auto _ : state) {
         const double routine = seconds([&] {
             for (std::int64_t call = 0; call < calls; ++call) {
-                benchmark::DoNotOptimize(divide_by_subtraction(quotient, 1));
+                benchmark::DoNotOptimize(divide_by_subtraction(x, 1));
             }
         });
         fastest_floor = std::min(
@@ -75,7 +77,7 @@ BENCHMARK(quotient_vs_floor)
     ->Arg(1000)
     ->Arg(1000000)
     ->Arg(1000000000)
-    ->Arg(std::numeric_limits<std::int32_t>::max())
+    ->Arg(std::numeric_limits<std::int32_t>::min()) // the worst case: 2^31 subtractions
     ->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -74,7 +74,26 @@ if(DIVIDE_FORTIFY_SOURCE_UNSET)
     list(APPEND _divide_missing "_FORTIFY_SOURCE")
   endif()
 else()
-  list(APPEND _divide_applied "the compiler's own _FORTIFY_SOURCE")
+  # The level kept, and where it came from: the build's flags (CXXFLAGS,
+  # CMAKE_CXX_FLAGS or a toolchain file's), or else the compiler itself.
+  set(_divide_kept _FORTIFY_SOURCE)
+  foreach(_divide_level 1 2 3)
+    check_cxx_source_compiles("
+#if _FORTIFY_SOURCE != ${_divide_level}
+#error another level
+#endif
+int main() { return 0; }
+" DIVIDE_FORTIFY_SOURCE_IS_${_divide_level})
+    if(DIVIDE_FORTIFY_SOURCE_IS_${_divide_level})
+      set(_divide_kept _FORTIFY_SOURCE=${_divide_level})
+      break()
+    endif()
+  endforeach()
+  if(CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+    list(APPEND _divide_applied "${_divide_kept} (kept, from CXXFLAGS)")
+  else()
+    list(APPEND _divide_applied "${_divide_kept} (kept, the compiler's own)")
+  endif()
 endif()
 unset(CMAKE_REQUIRED_FLAGS)
 

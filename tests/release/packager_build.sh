@@ -10,7 +10,8 @@
 #   packager_build.sh fortify-kept  SCRATCH SOURCE CMAKE CXX
 #       a compiler that itself defines _FORTIFY_SOURCE (as Ubuntu's does, at
 #       level 3) keeps its level: the project adds no definition, the build
-#       draws no warning, and the hardening check finds it fortified.
+#       draws no warning, and the hardening check finds it fortified;
+#       configure says whose level it kept, the compiler's or CXXFLAGS'.
 # Exit 77: skipped, because hardening-check is missing.
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
@@ -18,13 +19,25 @@ set -eu
 step=$1 scratch=$2 source=$3 cmake=$4 cxx=$5
 build=$scratch/build
 
-# Configures and builds the program alone, with nothing from the caller's
-# environment but the PATH and what is given here; prints the build's output.
-build() {
+# Configures the program alone, with nothing from the caller's environment
+# but the PATH and what is given here, into $build; its output in
+# $build.configure.
+configure() {
     env -i PATH="$PATH" CMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" \
         "$cmake" -S "$source" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER="$compiler" \
-        $options >/dev/null
+        $options >"$build.configure"
+}
+
+# Configures and builds the program alone; prints the build's output.
+build() {
+    configure "$@"
     env -i PATH="$PATH" "$cmake" --build "$build" --target divide 2>&1
+}
+
+# `says TEXT`: the last configure's hardening line holds TEXT.
+says() {
+    grep -F -- "$1" "$build.configure" | grep -q '^-- Hardening: ' ||
+        fail "configure does not say \"$1\": $(grep -e '-- Hardening' "$build.configure")"
 }
 
 rm -rf "$scratch"
@@ -61,8 +74,13 @@ fortify-kept)
     if grep '_FORTIFY_SOURCE' "$build/compile_commands.json"; then
         fail "the project defines _FORTIFY_SOURCE over the compiler's own level"
     fi
+    says "_FORTIFY_SOURCE=3 (kept, the compiler's own)"
     status=0
     sh "$(dirname "$0")/hardening.sh" "$build/divide" "$build" || status=$?
+    # A level from CXXFLAGS is kept too, and configure says so.
+    compiler=$cxx build=$scratch/flags
+    configure CXXFLAGS=-D_FORTIFY_SOURCE=1
+    says "_FORTIFY_SOURCE=1 (kept, from CXXFLAGS)"
     [ "$status" -ne 77 ] || exit 77
     [ "$status" -eq 0 ] || fail "the hardening check fails the build with the compiler's own level"
     ;;

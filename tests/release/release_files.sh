@@ -53,11 +53,15 @@ readme)
     differ "the release list" "$(echo "$listed" | cut -d ' ' -f 1 | LC_ALL=C sort)" \
         "the README's Download table" "$(echo "$named" | LC_ALL=C sort -u)"
     # Wherever else the README names a release's file (the install lines,
-    # building from the source archive), it is one of the list's.
-    used=$(grep -oE 'divide[-_][^ /`<>*]*[.](deb|rpm|tar[.]gz|tar[.]xz|zip|dsc)' "$source/README.md" || true)
-    for file in $used; do
-        echo "$listed" | grep -qF "$file " || fail "README.md names $file, which the release list has not"
-    done
+    # building from the source archive), it is one of the list's; a
+    # command's output in a name, as $(dpkg --print-architecture), stands
+    # for a word of the list there.
+    grep -oE 'divide[-_]([^ /`<>*$]|[$][(][^)]*[)])*[.](deb|rpm|tar[.]gz|tar[.]xz|zip|dsc)' "$source/README.md" |
+        while IFS= read -r file; do
+            pattern=$(printf '%s\n' "$file" | sed -e 's/[.]/[.]/g' -e 's/[$]([^)]*)/[a-z0-9_]*/g')
+            echo "$listed" | cut -d ' ' -f 1 | grep -qx -e "$pattern" ||
+                fail "README.md names $file, which the release list has not"
+        done
     echo "the README's Download section names the $(echo "$listed" | wc -l) files of the release list"
     ;;
 

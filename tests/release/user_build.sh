@@ -8,7 +8,7 @@
 #   user_build.sh install  SCRATCH PROGRAM_NAME DIALOGUE_TEST [EMULATOR...]
 #   user_build.sh manual   SCRATCH
 #   user_build.sh hardened SCRATCH
-#   user_build.sh uninstall SCRATCH
+#   user_build.sh uninstall SCRATCH SOURCE
 # Exit 77: skipped, because the tool a step needs is missing.
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
@@ -35,7 +35,13 @@ setup)
     env -i PATH="$PATH" CMAKE_EXPORT_COMPILE_COMMANDS=ON "$cmake" -S "$source" -B "$build" "$@"
     env -i PATH="$PATH" ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
         "$cmake" --build "$build" --target divide
+    # Into a prefix that has some of its folders already, as /usr/local
+    # has share/man on Debian, and twice, as a user may install again: the
+    # uninstall must leave exactly these folders.
+    mkdir -p "$prefix/share/man"
+    find "$prefix" | LC_ALL=C sort >"$scratch/before-install"
     env -i PATH="$PATH" "$cmake" --install "$build" --prefix "$prefix"
+    env -i PATH="$PATH" "$cmake" --install "$build" --prefix "$prefix" >/dev/null
     ;;
 
 release)
@@ -84,7 +90,8 @@ hardened)
 
 uninstall)
     # The README's uninstall, after the README's install: exactly the
-    # installed files go.
+    # installed files go, and the folders the install made.
+    source=$1
     manifest=$build/install_manifest.txt
     listed=$(LC_ALL=C sort "$manifest")
     installed=$(find "$prefix" ! -type d | LC_ALL=C sort)
@@ -93,9 +100,24 @@ uninstall)
 $listed
 installed:
 $installed"
-    xargs -d '\n' rm -v -- <"$manifest"
+    recipe=$(awk '/^To uninstall/ { on = 1 } on && /^    / { print substr($0, 5); found = 1; next }
+        found { exit }' "$source/README.md")
+    [ -n "$recipe" ] || fail "README.md has no uninstall recipe after \"To uninstall\""
+    printf '%s\n' "$recipe"
+    # As the README has it, in the folder that holds build/, and sudo a
+    # plain call.
+    mkdir -p "$scratch/stub"
+    printf '#!/bin/sh\nexec "$@"\n' >"$scratch/stub/sudo"
+    chmod +x "$scratch/stub/sudo"
+    (cd "$scratch" && PATH=$scratch/stub:$PATH && eval "$recipe") || fail "the README's uninstall failed"
     left=$(find "$prefix" ! -type d)
     [ -z "$left" ] || fail "left after the uninstall: $left"
+    folders=$(find "$prefix" | LC_ALL=C sort)
+    [ "$folders" = "$(cat "$scratch/before-install")" ] ||
+        fail "the folders after the uninstall are not those before the install; after:
+$folders
+before:
+$(cat "$scratch/before-install")"
     ;;
 
 *)
