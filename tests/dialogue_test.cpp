@@ -590,7 +590,7 @@ TEST(DialogueTest, NoCountAfterAFailedWrite)
     const Stream output{Stream::file_for_writing, "/dev/full"};
     const int reason = ENOSPC;
 #endif
-    const std::string worst = "2147483647 1\n";
+    const std::string worst = "-2147483648 1\n";
     const Outcome counted = run(command(), worst);
     ASSERT_EQ(counted.status, 0) << counted.err;
 
