@@ -162,7 +162,8 @@ TEST(DialogueTest, PromptsArriveBeforeEachRead)
 TEST(DialogueTest, OutputThatCannotBeWrittenFails)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no device that is always full; ClosedPipe shows the write error";
+    GTEST_SKIP() << "cannot be made here: Windows has no device that is always full; ClosedPipe "
+                    "shows the write error";
 #else
     Child child(command(), {}, {Stream::file_for_writing, "/dev/full"});
     child.send("6 2\n");
@@ -237,10 +238,12 @@ constexpr int posix_only(int /*error*/)
 {
     return 0;
 }
-const char* const no_folder = "Windows opens no folder as a file to read";
-const char* const no_socket = "the harness's socket is a Unix socket pair, which Windows has not";
-const char* const no_stop = "Windows stops no process as job control does, and no call of its C "
-                            "runtime ends in EINTR";
+const char* const no_folder = "cannot be made here: Windows opens no folder as a file to read";
+const char* const no_socket
+    = "cannot be made here: the harness's socket is a Unix socket pair, which Windows has not";
+const char* const no_stop
+    = "cannot be made here: Windows stops no process as job control does, and no call of its C "
+      "runtime ends in EINTR";
 const char* const null_device = "NUL";
 #else
 constexpr int posix_only(int error)
@@ -381,7 +384,7 @@ TEST(DialogueTest, InterruptedWriteIsMadeAgain)
 TEST(DialogueTest, FailedCloseOfOutput)
 {
 #ifndef CLOSE_FAILS
-    GTEST_SKIP() << "only Linux's seccomp filters make close(1) fail";
+    GTEST_SKIP() << "cannot be made here: only Linux's seccomp filters make close(1) fail";
 #else
     std::vector<std::string> launched{PROGRAM_EMULATOR};
     launched.emplace_back(CLOSE_FAILS);
@@ -390,7 +393,9 @@ TEST(DialogueTest, FailedCloseOfOutput)
 
     const Outcome outcome = run(launched, "12 3\n");
     if (outcome.status == 77) {
-        GTEST_SKIP() << "the system takes no seccomp filter, as under qemu-user: " << outcome.err;
+        GTEST_SKIP()
+            << "cannot be made here: the system takes no seccomp filter, as under qemu-user: "
+            << outcome.err;
     }
     EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "12 divided by 3 is 4" + eol);
     EXPECT_EQ(outcome.err, write_error + reason_line(EIO));
@@ -429,7 +434,8 @@ TEST(DialogueTest, NoCountAfterAFailedWrite)
     EXPECT_EQ(failed.err, write_error + reason_line(reason));
     EXPECT_EQ(failed.status, 1);
 #ifdef _WIN32
-    GTEST_SKIP() << "wine does not count a child's own processor time (GetProcessTimes), so "
+    GTEST_SKIP() << "cannot be made here: wine does not count a child's own processor time "
+                    "(GetProcessTimes), so "
                     "the count cannot be seen";
 #endif
     EXPECT_LT(failed.cpu.count() * 4, counted.cpu.count())
