@@ -4,6 +4,20 @@
 # distribution's build runs none of them. They carry the label "release".
 # Included by tests/CMakeLists.txt.
 
+# The host's tools that these checks (and the manual page's) run: one that
+# is missing stops configure, naming its Debian package, where a skip would
+# hide the check.
+set(release_tools dpkg-parsechangelog)
+if(UNIX)
+  list(APPEND release_tools hardening-check readelf groff mandoc)
+endif()
+foreach(tool IN LISTS release_tools)
+  find_program(release_tool_${tool} "${tool}" NO_CACHE NO_CMAKE_SYSTEM_PATH)
+  if(NOT release_tool_${tool})
+    divide_missing("${tool}" "the release checks (DIVIDE_RELEASE_CHECKS, on in the presets) run it")
+  endif()
+endforeach()
+
 # The Debian changelog's newest entry is this release, by its maintainer.
 add_test(NAME changelog_is_this_release
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/changelog.sh ${PROJECT_SOURCE_DIR}/packaging/changelog
