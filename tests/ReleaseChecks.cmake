@@ -47,6 +47,14 @@ add_test(NAME release_files_in_readme
 add_test(NAME release_debs_every_architecture
          COMMAND ${release_files} debs ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/facts.sh ${CMAKE_COMMAND})
 
+# The scripts around the build agree with the lists they read: the build
+# machine's row, CONTRIBUTING's install lines and its architecture table.
+foreach(check build-machine install-lines architectures)
+  string(REPLACE "-" "_" name "${check}")
+  add_test(NAME machinery_${name}
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/machinery.sh ${check} ${PROJECT_SOURCE_DIR})
+endforeach()
+
 # The build a user gets, made afresh from the source in a scratch tree, so
 # that this tree's own settings (sanitizers, strict warnings) are not in its
 # way; the tests after it check what it promises.
