@@ -3,6 +3,12 @@
 #   cmake -P cmake/Architectures.cmake
 #     prints the rows, one a line, their fields separated by one space:
 #     debian triplet multiarch qemu rpm division
+#   cmake -P cmake/Architectures.cmake native
+#     prints the build machine's row alone: the one of the Debian
+#     architecture that `dpkg --print-architecture` names. Every script
+#     finds the machine's own row so, and runs its programs without qemu.
+#   divide_host_architecture()
+#     sets DIVIDE_HOST_DEBIAN to that architecture (empty without dpkg).
 #   divide_architecture(<column> <value> [PREFIX <var>])
 #     finds the first row whose <column> (DEBIAN, TRIPLET, MULTIARCH, QEMU,
 #     RPM or DIVISION) is <value> and sets <var>_<column> for each column
@@ -80,17 +86,31 @@ macro(divide_build_architecture)
   endif()
 endmacro()
 
-# Sets CMAKE_CROSSCOMPILING_EMULATOR for a cross build that runs on another
-# machine: the one given on the command line, else the row's qemu-user,
-# either by its full path, for the tests start programs through it without a
-# PATH search. Where the target's C and C++ libraries are installed through
+function(divide_host_architecture)
+  find_program(_divide_dpkg dpkg NO_CACHE)
+  set(host "")
+  if(_divide_dpkg)
+    execute_process(COMMAND "${_divide_dpkg}" --print-architecture OUTPUT_VARIABLE host
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(DIVIDE_HOST_DEBIAN "${host}" PARENT_SCOPE)
+endfunction()
+
+# Sets CMAKE_CROSSCOMPILING_EMULATOR for a cross build for another
+# architecture than the machine's own (which needs none): the one given on
+# the command line, else the row's qemu-user, either by its full path, for
+# the tests start programs through it without a PATH search. Where the target's C and C++ libraries are installed through
 # multiarch, qemu runs on them alone: with -L it would pair the cross
 # sysroot's loader with the multiarch C library, and forked children hang.
 # Otherwise the cross sysroot serves, loader and libraries alike. With
 # REQUIRED, a cross build left without one is an error that says what to do.
 function(divide_emulator)
   cmake_parse_arguments(PARSE_ARGV 0 arg "REQUIRED" "" "")
-  if(NOT CMAKE_CROSSCOMPILING OR DIVIDE_ARCH_QEMU STREQUAL "-")
+  if(NOT CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  divide_host_architecture()
+  if(DIVIDE_ARCH_FOUND AND DIVIDE_ARCH_DEBIAN STREQUAL DIVIDE_HOST_DEBIAN)
     return()
   endif()
   if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -119,7 +139,9 @@ function(divide_emulator)
       endif()
       return()
     endif()
-    set(remedy "install ${DIVIDE_ARCH_QEMU} (Debian: qemu-user)")
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Tools.cmake)
+    divide_debian_package(package "${DIVIDE_ARCH_QEMU}")
+    set(remedy "install ${DIVIDE_ARCH_QEMU} (Debian: ${package})")
   else()
     set(remedy "name the emulator that runs its programs here with -DCMAKE_CROSSCOMPILING_EMULATOR")
   endif()
@@ -130,7 +152,35 @@ function(divide_emulator)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  divide_architecture_rows(rows)
-  list(JOIN rows "\n" text)
+  # The words after the script: cmake -P FILE native.
+  set(words "")
+  if(CMAKE_ARGC GREATER 3)
+    math(EXPR last "${CMAKE_ARGC} - 1")
+    foreach(i RANGE 3 ${last})
+      list(APPEND words "${CMAKE_ARGV${i}}")
+    endforeach()
+  endif()
+  if(words STREQUAL "native")
+    divide_host_architecture()
+    if(NOT DIVIDE_HOST_DEBIAN)
+      message(FATAL_ERROR "dpkg --print-architecture names no architecture: is this a Debian "
+        "machine? (Debian: dpkg)")
+    endif()
+    divide_architecture(DEBIAN "${DIVIDE_HOST_DEBIAN}")
+    if(NOT DIVIDE_ARCH_FOUND)
+      message(FATAL_ERROR "cmake/architectures.txt has no row for this machine's architecture, "
+        "${DIVIDE_HOST_DEBIAN} (dpkg --print-architecture)")
+    endif()
+    set(rows "")
+    foreach(column IN LISTS DIVIDE_ARCHITECTURE_COLUMNS)
+      list(APPEND rows "${DIVIDE_ARCH_${column}}")
+    endforeach()
+    list(JOIN rows " " text)
+  elseif(words STREQUAL "")
+    divide_architecture_rows(rows)
+    list(JOIN rows "\n" text)
+  else()
+    message(FATAL_ERROR "usage: cmake -P cmake/Architectures.cmake [native]")
+  endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${text}")
 endif()

@@ -18,19 +18,18 @@ fail() {
     exit 1
 }
 
-[ $# -ge 1 ] && [ $# -le 2 ] || fail "usage: packaging/debian-source.sh DIST [BUILD]"
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then fail "usage: packaging/debian-source.sh DIST [BUILD]"; fi
 dist=$1
-for tool in dpkg-source dpkg-parsechangelog; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (Debian: dpkg-dev)"
-done
+sh "$(dirname "$0")/tools.sh" need dpkg-source dpkg-parsechangelog
 
 changelog=packaging/debian/changelog
 version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 upstream=${version%-*}
 package_release=${version##*-}
 if [ $# -eq 2 ]; then
+    # shellcheck source=/dev/null # written by configure
     . "$2/facts.sh"
-    [ "$DIVIDE_VERSION" = "$upstream" ] && [ "$DIVIDE_PACKAGE_RELEASE" = "$package_release" ] ||
+    [ "$DIVIDE_VERSION-$DIVIDE_PACKAGE_RELEASE" = "$upstream-$package_release" ] ||
         fail "$changelog is for $version, the build for $DIVIDE_VERSION-$DIVIDE_PACKAGE_RELEASE"
 fi
 archive=$dist/divide-$upstream.tar.gz

@@ -18,9 +18,14 @@
 # machine's configured mirror with the build-dependencies for that target
 # already installed. They are kept in DIVIDE_CACHE (default
 # ~/.cache/divide), and made again when a day old or when the source
-# package's debian/control or the recipe changes. Root needs a `root` entry in /etc/subuid
-# and /etc/subgid for unshare mode; anyone else needs their own.
-# Usage: packaging/debs.sh DIST WORK ARCH...
+# package's debian/control or the recipe changes.
+#
+# Unshare mode needs user namespaces, and a line for the user running it
+# (root too) in /etc/subuid and /etc/subgid, such as root:100000:65536:
+# both are checked first, before any chroot is made. The builds run side
+# by side (packaging/jobs.sh), each to its end, so that one failure shows
+# all.
+# Usage: packaging/debs.sh DIST WORK ARCH...   (from the checkout)
 set -eu
 
 fail() {
@@ -29,11 +34,16 @@ fail() {
 }
 
 [ $# -ge 3 ] || fail "usage: packaging/debs.sh DIST WORK ARCH..."
-for tool in sbuild mmdebstrap dpkg-source flock; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (Debian: $(
-        case $tool in dpkg-source) echo dpkg-dev ;; flock) echo util-linux ;; *) echo "$tool" ;; esac
-    ))"
+here=$(dirname "$0")
+sh "$here/tools.sh" need sbuild mmdebstrap newuidmap dpkg-source flock unshare
+# Unshare mode maps the user to subordinate ids, in a user namespace.
+user=$(id -un)
+for file in /etc/subuid /etc/subgid; do
+    grep -q -e "^$user:" -e "^$(id -u):" "$file" 2>/dev/null ||
+        fail "$file has no line for $user, which sbuild's unshare mode needs: add one such as $user:100000:65536"
 done
+unshare --user true 2>/dev/null ||
+    fail "this machine makes no user namespace (unshare --user), which sbuild's unshare mode needs"
 umask 022
 # A .deb is made from its .dsc alone: its times are its changelog entry's,
 # as on Debian's builders, not a caller's (release.sh sets the commit's).
@@ -46,14 +56,14 @@ cache=${DIVIDE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/divide}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 releases=${DIVIDE_DEBIAN_RELEASES:-bookworm trixie}
-native=$(dpkg --print-architecture)
+native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
 
 architectures=$*
 for arch in $architectures; do
     case $arch in *[!a-z0-9]*) fail "not a Debian architecture: $arch" ;; esac
 done
 set -- "$dist"/*.dsc
-[ $# -eq 1 ] && [ -f "$1" ] || fail "$dist must hold one .dsc"
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then fail "$dist must hold one .dsc"; fi
 dsc=$1
 source=$(sed -n 's/^Source: //p' "$dsc")
 version=$(sed -n 's/^Version: //p' "$dsc")
@@ -63,12 +73,14 @@ debian_tar=$dist/$(sed -n "s/^ [0-9a-f]\{64\} [0-9]* \(.*\.debian\.tar\.[a-z]*\)
 # The chroots hold the build-dependencies that debian/control names, made
 # by chroot_for below: a change to either is a new chroot.
 scratch=$(mktemp -d)
-pids=
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=packaging/jobs.sh
+. "$here/jobs.sh"
+trap 'stop_jobs; rm -rf "$scratch"' EXIT
 trap 'exit 1' HUP INT TERM
 tar -C "$scratch" -xf "$debian_tar" debian/control || fail "$debian_tar has no debian/control"
 control=$({ cat "$scratch/debian/control" && sed -n '/^chroot_for() {$/,/^}$/p' "$0"; } | sha256sum | cut -c1-12)
 
+# shellcheck disable=SC2016 # apt-get's own placeholder
 mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Codename: bookworm' 'Component: main' | head -n 1)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
 
@@ -107,37 +119,37 @@ release_of() {
 
 # `chroot_for ARCH RELEASE`: the path of the chroot that builds for ARCH,
 # made first where it is missing or stale, one maker at a time.
+# shellcheck disable=SC2016 # the $1 and $(...) of its hooks are theirs
 chroot_for() {
     arch=$1 release=$2
     tarball=$cache/$release-$native-for-$arch-$control.tar
     (
         flock 9
         stale "$tarball" || exit 0
+        # mmdebstrap runs each hook with sh, the chroot's path as $1.
+        set -- --customize-hook='mkdir "$1/tmp/build-deps"' \
+            --customize-hook="copy-in $scratch/debian /tmp/build-deps"
         if [ "$arch" = "$native" ]; then
-            arches=$native include="" builddep="" libraries=""
+            set -- --architectures="$native" "$@" \
+                --customize-hook='chroot "$1" apt-get build-dep -y /tmp/build-deps'
         else
             # What sbuild adds for a cross build is there too: the target's
             # C and C++ libraries (of the release's own compiler) and fakeroot.
-            arches=$native,$arch include=crossbuild-essential-$arch
-            builddep="--host-architecture $arch -P cross,nocheck"
-            libraries="chroot \"\$1\" sh -c 'apt-get install -y fakeroot libc6-dev:$arch \
-libstdc++-\$(gcc -dumpversion)-dev:$arch'"
+            set -- --architectures="$native,$arch" --include="crossbuild-essential-$arch" "$@" \
+                --customize-hook='chroot "$1" apt-get build-dep -y --host-architecture '"$arch"' -P cross,nocheck /tmp/build-deps' \
+                --customize-hook='chroot "$1" sh -c '"'apt-get install -y fakeroot libc6-dev:$arch libstdc++-"'$(gcc -dumpversion)'"-dev:$arch'"
         fi
         made=$(date +%s)
-        mmdebstrap --variant=buildd --format=tar --architectures="$arches" ${include:+"--include=$include"} \
-            --customize-hook='mkdir "$1/tmp/build-deps"' \
-            --customize-hook="copy-in $scratch/debian /tmp/build-deps" \
-            --customize-hook="chroot \"\$1\" apt-get build-dep -y $builddep /tmp/build-deps" \
-            ${libraries:+"--customize-hook=$libraries"} \
-            --customize-hook='rm -r "$1/tmp/build-deps"' \
+        mmdebstrap --variant=buildd --format=tar "$@" --customize-hook='rm -r "$1/tmp/build-deps"' \
             "$release" "$tarball.new" "$mirror" >"$tarball.log" 2>&1 || {
             tail -n 30 "$tarball.log" >&2
             fail "mmdebstrap could not make $tarball; its log is $tarball.log"
         }
         mv "$tarball.new" "$tarball"
-        # The chroots of an older debian/control go.
+        # The chroots of another debian/control or recipe go once a day old:
+        # a checkout of another commit may still be using one.
         for old in "$cache/$release-$native-for-$arch-"*.tar; do
-            [ "$old" = "$tarball" ] || rm -f "$old" "$old.log"
+            [ "$old" = "$tarball" ] || ! stale "$old" || rm -f "$old" "$old.log"
         done
         echo "$arch: chroot $release made in $(($(date +%s) - made)) s, $(du -m "$tarball" | cut -f1) MB" >&2
     ) 9>"$tarball.lock"
@@ -193,24 +205,12 @@ for arch in $architectures; do
     eval "release_$arch=\$(release_of \"\$arch\")"
 done
 
-# Side by side, each with its own log, WORK/ARCH.log; every build runs to
-# its end, so that one failure shows all.
+# Side by side, each with its own log, WORK/ARCH.log.
 for arch in $architectures; do
-    (build "$arch") >"$work/$arch.log" 2>&1 &
-    pids="$pids $!:$arch"
+    start "$arch" "$work/$arch.log" build "$arch"
 done
-failed=
-for job in $pids; do
-    arch=${job#*:}
-    if wait "${job%%:*}"; then
-        tail -n 1 "$work/$arch.log"
-    else
-        cat "$work/$arch.log" >&2
-        failed="$failed $arch"
-    fi
-done
-pids=
-[ -z "$failed" ] || fail "the builds of$failed failed"
+# shellcheck disable=SC2086 # one word each
+finish $architectures
 
 for arch in $architectures; do
     deb=${source}_${version}_$arch.deb

@@ -18,6 +18,7 @@ fail() {
 build=$1 out=$2
 map=$build/divide.map
 [ -f "$map" ] || fail "$map not found: is $build a static or Windows build?"
+# shellcheck source=/dev/null # written by configure
 . "$build/facts.sh"
 trap 'rm -f "$out.inputs" "$out.owned" "$out.tmp"' EXIT
 

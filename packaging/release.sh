@@ -15,10 +15,11 @@
 #
 # Every byte comes from the commit: times are the commit's, owners root, and
 # the builder's umask and folder leave no trace, so two runs give the same
-# SHA256SUMS. The builds are made in build-dist-*/, side by side; the names
-# and versions come from their facts.sh. It needs the tools of
-# packaging/release-tools.txt, and the cross compiler of each architecture
-# that an RPM or a portable program is built for here.
+# SHA256SUMS. The builds are made in build-dist-*/, side by side
+# (packaging/jobs.sh: each one runs to its end, and every failure is named
+# with its log); the names and versions come from their facts.sh. It needs
+# the tools of packaging/tools.txt for packages, and the cross compiler of
+# each architecture that an RPM or a portable program is built for here.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu
 
@@ -27,30 +28,15 @@ fail() {
     exit 1
 }
 
-[ -f packaging/release.sh ] && [ -f CMakeLists.txt ] ||
+if [ ! -f packaging/release.sh ] || [ ! -f CMakeLists.txt ]; then
     fail "run it from the top of the checkout, as packaging/release.sh"
+fi
 
-# What it needs, each with the Debian package that has it.
-missing=
-need() {
-    command -v "$1" >/dev/null 2>&1 || missing="$missing
-  $1 (Debian: $2)"
-}
-while read -r tool package; do
-    case $tool in '' | '#'*) continue ;; esac
-    need "$tool" "$package"
-done <packaging/release-tools.txt
-[ -z "$missing" ] || fail "missing tools:$missing"
-
-# The architectures: the table's row whose qemu is "-" is this machine's.
+# What it needs, each missing one named with the Debian package that has it.
+sh packaging/tools.sh need packages
+# This machine's architecture, and the table's rows.
+native=$(cmake -P cmake/Architectures.cmake native | cut -d ' ' -f 1)
 rows=$(cmake -P cmake/Architectures.cmake)
-native=$(echo "$rows" | awk '$4 == "-" { print $1; exit }')
-[ -n "$native" ] || fail "cmake/architectures.txt has no row for this machine (qemu -)"
-# `row ARCH`: its row of the table, "debian triplet multiarch qemu rpm division".
-row() {
-    echo "$rows" | awk -v arch="$1" '$1 == arch { print; found = 1 } END { exit !found }' ||
-        fail "packaging/release-files.txt names $1, which is no row of cmake/architectures.txt"
-}
 
 [ -z "$(git status --porcelain)" ] ||
     fail "the checkout has uncommitted changes: a release is made from a commit"
@@ -82,22 +68,26 @@ target() {
 # The release's facts, as the native build states them, and its files.
 configure "$native"
 facts=build-dist-$native/facts.sh
+# shellcheck source=/dev/null # written by configure
 . "./$facts"
 version=$DIVIDE_VERSION
-files=$(sh packaging/release-files.sh "$facts")
-# `files KIND`: that kind's rows, "name arch kind".
+# `files [-a ARCH] [-f FIELD] KIND...`: the release list's rows or fields.
 files() {
-    echo "$files" | awk -v kind="$1" '$3 == kind'
+    sh packaging/release-files.sh "$facts" "$@"
 }
 # Every architecture named is the table's; each cross compiler that a
 # build here needs (an RPM's or a portable program's) is installed.
-built=" $(files rpm | cut -d ' ' -f 2 | tr '\n' ' ') $(files portable | cut -d ' ' -f 2 | tr '\n' ' ') "
-for arch in $(echo "$files" | awk '$2 != "-" { print $2 }' | sort -u); do
-    found=$(row "$arch")
-    triplet=$(echo "$found" | cut -d ' ' -f 2)
-    case $built in *" $arch "*) [ "$arch" = "$native" ] || need "$triplet-g++" "g++-$triplet" ;; esac
+for arch in $(files -f arch); do
+    echo "$rows" | cut -d ' ' -f 1 | grep -qxF "$arch" ||
+        fail "packaging/release-files.txt names $arch, which is no row of cmake/architectures.txt"
 done
-[ -z "$missing" ] || fail "missing tools:$missing"
+compilers=
+for arch in $(files -f arch rpm portable); do
+    [ "$arch" = "$native" ] ||
+        compilers="$compilers $(echo "$rows" | grep "^$arch " | cut -d ' ' -f 2)-g++"
+done
+# shellcheck disable=SC2086 # one word each
+[ -z "$compilers" ] || sh packaging/tools.sh need $compilers
 
 # The source: the commit's tracked files under divide-VERSION/.
 git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
@@ -106,68 +96,58 @@ git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
 sh packaging/debian-source.sh "$dist" "build-dist-$native" >>"build-dist-$native/release.log" 2>&1 ||
     fail "the Debian source package failed; see build-dist-$native/release.log"
 
-# Side by side: `job NAME LOG COMMAND...` runs COMMAND in a process group of
-# its own, so that a failure stops those still running, its output in LOG;
-# the scripts that keep folders of their own log into build-dist-logs/.
+# Side by side (packaging/jobs.sh), each job's output in its log; the
+# scripts that keep folders of their own log into build-dist-logs/.
+. packaging/jobs.sh
+trap stop_jobs EXIT
 mkdir build-dist-logs
-pids=
-job() {
-    name=$1 log=$2
-    shift 2
-    setsid "$@" >"$log" 2>&1 &
-    pids="$pids $!:$name:$log"
-}
-trap 'for job in $pids; do kill -- "-${job%%:*}" 2>/dev/null || true; done' EXIT
+started=
 # `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
 # stage/) build-dist-NAME.
+build_tree() {
+    tree=$1
+    shift
+    cmake -S . -B "$tree" -DBUILD_TESTING=OFF "$@"
+    cmake --build "$tree"
+    cmake --install "$tree" --strip --prefix "$PWD/$tree/stage"
+}
 build() {
     name=$1
     shift
     mkdir "build-dist-$name"
-    job "$name" "build-dist-$name/release.log" sh -ec '
-        tree=$1
-        shift
-        cmake -S . -B "$tree" -DBUILD_TESTING=OFF "$@"
-        cmake --build "$tree"
-        cmake --install "$tree" --strip --prefix "$PWD/$tree/stage"
-    ' sh "build-dist-$name" "$@"
+    start "$name" "build-dist-$name/release.log" build_tree "build-dist-$name" "$@"
+    started="$started $name"
 }
 
 # The Debian packages, every one from the .dsc just made.
-debs=$(files deb | cut -d ' ' -f 2)
+debs=$(files -f arch deb)
 if [ -n "$debs" ]; then
     # shellcheck disable=SC2086 # one word each
-    job debs build-dist-logs/debs.log sh packaging/debs.sh "$dist" build-dist-debian $debs
+    start debs build-dist-logs/debs.log sh packaging/debs.sh "$dist" build-dist-debian $debs
+    started="$started debs"
 fi
 # The RPMs, from the build recipe in the source archive; rpm.sh reads each
 # architecture's facts from a configured tree.
 rpms=
-for arch in $(files rpm | cut -d ' ' -f 2); do
+for arch in $(files -f arch rpm); do
+    # shellcheck disable=SC2046 # target's settings, one word each
     [ "$arch" = "$native" ] || configure "$arch" $(target "$arch")
     rpms="$rpms build-dist-$arch"
 done
 if [ -n "$(files source-rpm)$rpms" ]; then
     # shellcheck disable=SC2086 # one word each
-    job rpms build-dist-logs/rpms.log sh packaging/rpm.sh "$dist" ${rpms:-"build-dist-$native"}
+    start rpms build-dist-logs/rpms.log sh packaging/rpm.sh "$dist" ${rpms:-"build-dist-$native"}
+    started="$started rpms"
 fi
-for arch in $(files portable | cut -d ' ' -f 2); do
+for arch in $(files -f arch portable); do
+    # shellcheck disable=SC2046 # target's settings, one word each
     build "static-$arch" -DDIVIDE_STATIC=ON $(target "$arch")
 done
 [ "$(files windows | wc -l)" -le 1 ] || fail "packaging/release-files.txt lists more than one Windows zip"
 [ -z "$(files windows)" ] || build windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 
-while [ -n "$pids" ]; do
-    set -- $pids
-    job=$1
-    shift
-    pids=$*
-    pid=${job%%:*} name=${job#*:}
-    log=${name#*:} name=${name%%:*}
-    if ! wait "$pid"; then
-        tail -n 40 "$log" >&2
-        fail "$name failed; its log is $log"
-    fi
-done
+# shellcheck disable=SC2086 # one word each
+[ -z "$started" ] || finish $started
 
 # An archive's folder: its files with the commit's time and plain modes.
 settle() {
@@ -213,13 +193,13 @@ files checksums | while read -r file _; do
 done
 
 # dist/ holds the list's files, no more and no fewer.
-wanted=$(echo "$files" | cut -d ' ' -f 1)
+wanted=$(files -f name)
 made=$(ls "$dist")
 missing=$(echo "$wanted" | grep -vxF -e "$made" || true)
 extra=$(echo "$made" | grep -vxF -e "$wanted" || true)
 [ -z "$missing$extra" ] || fail "dist/ is not the files of packaging/release-files.txt:
-  missing: $(echo $missing)
-  not listed: $(echo $extra)"
+  missing: $(echo "$missing" | tr '\n' ' ')
+  not listed: $(echo "$extra" | tr '\n' ' ')"
 
 echo "release $version in $dist/:"
 for file in "$dist"/*; do

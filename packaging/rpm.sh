@@ -12,7 +12,8 @@
 # recipe, the program its debugging information before the strip), so every
 # build runs in one fixed folder, as Fedora's builders do, one release at a
 # time. A cross build gets its toolchain file, and the target's strip and
-# objdump for rpm's own post-install steps.
+# objdump for rpm's own post-install steps. The binary RPMs are built side
+# by side (packaging/jobs.sh), each to its end.
 # Usage: packaging/rpm.sh DIST BUILD...   (SOURCE_DATE_EPOCH set)
 set -eu
 
@@ -25,13 +26,18 @@ fail() {
 dist=$(cd "$1" && pwd)
 shift
 [ -n "${SOURCE_DATE_EPOCH:-}" ] || fail "SOURCE_DATE_EPOCH is not set"
+here=$(dirname "$0")
+sh "$here/tools.sh" need rpmbuild flock
+# shellcheck source=packaging/jobs.sh
+. "$here/jobs.sh"
 
 root=/var/tmp/divide-rpmbuild
 exec 9>"$root.lock"
 flock 9
 rm -rf "$root"
-trap 'rm -rf "$root"' EXIT
+trap 'stop_jobs; rm -rf "$root"' EXIT
 mkdir -p "$root/SOURCES"
+# shellcheck source=/dev/null # written by configure
 source=$root/SOURCES/divide-$(. "$1/facts.sh" && echo "$DIVIDE_VERSION").tar.gz
 cp "$dist/${source##*/}" "$source"
 chmod 0644 "$source" # its mode in the source RPM
@@ -47,6 +53,7 @@ rpmbuild_in() {
     facts=$1 name=$2
     shift 2
     (
+        # shellcheck source=/dev/null # written by configure
         . "$facts"
         umask 022
         rpmbuild --nodeps \
@@ -68,31 +75,34 @@ rpmbuild_in "$1/facts.sh" source -ts || {
 }
 cp "$root"/source/SRPMS/*.src.rpm "$dist/"
 
-pids=
+# `binary BUILD`: the binary RPM of BUILD's architecture, into DIST; its
+# log is copied into BUILD either way.
+binary() {
+    build=$1
+    # shellcheck source=/dev/null # written by configure
+    . "$build/facts.sh"
+    [ -n "$DIVIDE_RPM_ARCH" ] || fail "$build: its architecture has no RPM name"
+    status=0
+    if [ -z "$DIVIDE_CROSSCOMPILING" ]; then
+        rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb || status=$?
+    else
+        rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb --without check \
+            --target "$DIVIDE_RPM_ARCH-linux" \
+            --define "divide_cmake_args -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH=$DIVIDE_DEBIAN_ARCH" \
+            --define "__strip $DIVIDE_TRIPLET-strip" \
+            --define "__objdump $DIVIDE_TRIPLET-objdump" || status=$?
+    fi
+    cp "$root/$DIVIDE_RPM_ARCH.log" "$build/rpmbuild.log"
+    [ $status -eq 0 ] || fail "rpmbuild for $DIVIDE_RPM_ARCH failed; see $build/rpmbuild.log"
+    cp "$root/$DIVIDE_RPM_ARCH/RPMS/$DIVIDE_RPM_ARCH"/*.rpm "$dist/"
+}
+
+names=
 for build; do
     [ -f "$build/facts.sh" ] || fail "$build is no configured build tree (no facts.sh)"
-    (
-        . "$build/facts.sh"
-        [ -n "$DIVIDE_RPM_ARCH" ] || fail "$build: its architecture has no RPM name"
-        # Its status kept, not left to set -e: the log is copied either way.
-        status=0
-        if [ -z "$DIVIDE_CROSSCOMPILING" ]; then
-            rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb || status=$?
-        else
-            rpmbuild_in "$build/facts.sh" "$DIVIDE_RPM_ARCH" -tb --without check \
-                --target "$DIVIDE_RPM_ARCH-linux" \
-                --define "divide_cmake_args -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH=$DIVIDE_DEBIAN_ARCH" \
-                --define "__strip $DIVIDE_TRIPLET-strip" \
-                --define "__objdump $DIVIDE_TRIPLET-objdump" || status=$?
-        fi
-        cp "$root/$DIVIDE_RPM_ARCH.log" "$build/rpmbuild.log"
-        [ $status -eq 0 ] || fail "rpmbuild for $DIVIDE_RPM_ARCH failed; see $build/rpmbuild.log"
-        cp "$root/$DIVIDE_RPM_ARCH/RPMS/$DIVIDE_RPM_ARCH"/*.rpm "$dist/"
-    ) &
-    pids="$pids $!"
+    name=rpm-$(basename "$build")
+    start "$name" "$build/rpm.log" binary "$build"
+    names="$names $name"
 done
-status=0
-for pid in $pids; do
-    wait "$pid" || status=1
-done
-exit $status
+# shellcheck disable=SC2086 # one word each
+finish $names

@@ -10,8 +10,15 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DIVIDE_DEBIAN_ARCH)
 include("${CMAKE_CURRENT_LIST_DIR}/../Architectures.cmake")
 divide_architecture(DEBIAN "${DIVIDE_DEBIAN_ARCH}" PREFIX _divide_target)
-if(NOT _divide_target_FOUND OR _divide_target_QEMU STREQUAL "-")
-  message(FATAL_ERROR "${DIVIDE_DEBIAN_ARCH} is no cross target of cmake/architectures.txt")
+if(NOT _divide_target_FOUND)
+  message(FATAL_ERROR "${DIVIDE_DEBIAN_ARCH} is no architecture of cmake/architectures.txt")
+endif()
+
+# Debian's cross compiler, which configure needs first.
+find_program(_divide_cross_compiler "${_divide_target_TRIPLET}-g++" NO_CACHE)
+if(NOT _divide_cross_compiler)
+  include("${CMAKE_CURRENT_LIST_DIR}/../Tools.cmake")
+  divide_missing("${_divide_target_TRIPLET}-g++" "the cross compiler for ${DIVIDE_DEBIAN_ARCH}")
 endif()
 
 set(CMAKE_SYSTEM_NAME Linux)

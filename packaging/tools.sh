@@ -1,0 +1,89 @@
+#!/bin/sh
+# The one reader of packaging/tools.txt, for scripts. Each WHAT is a purpose
+# of the list (build, develop, cross, packages, ci) or a tool of it, its
+# placeholders filled in for each cross target.
+#
+#   tools.sh need WHAT...       fails, naming each missing tool with its
+#                               Debian package, unless all are here
+#   tools.sh missing WHAT...    prints the packages of the missing ones, one
+#                               a line, for apt-get install
+#   tools.sh packages WHAT...   prints every package, sorted, on one line:
+#                               what CONTRIBUTING's install lines say
+# Usage: sh packaging/tools.sh need|missing|packages WHAT...   (from the checkout)
+set -eu
+
+fail() {
+    echo "tools.sh: $*" >&2
+    exit 1
+}
+
+[ $# -ge 2 ] || fail "usage: tools.sh need|missing|packages WHAT..."
+mode=$1
+shift
+here=$(dirname "$0")
+list=$here/tools.txt
+
+# `rows`: "tool package purposes" of the list, the placeholders filled in
+# for each cross target.
+rows() {
+    targets=$(
+        # Without cmake, which is on the list, there is no table to read yet.
+        command -v cmake >/dev/null 2>&1 || exit 0
+        native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
+        cmake -P "$here/../cmake/Architectures.cmake" | while read -r debian triplet _ qemu _; do
+            [ "$debian" = "$native" ] || echo "$triplet $qemu"
+        done
+        if [ -f "$here/../.ci/ports" ]; then bash "$here/../.ci/ports" --list | cut -d ' ' -f 2-; fi
+    )
+    while read -r tool package purposes extra; do
+        case $tool in '' | '#'*) continue ;; esac
+        if [ -z "$purposes" ] || [ -n "$extra" ]; then fail "$list: a row not of three fields: $tool"; fi
+        case $tool$package in
+        *'<'*)
+            echo "$targets" | while read -r triplet qemu; do
+                echo "$tool $package $purposes" | sed "s/<triplet>/$triplet/g; s/<qemu>/$qemu/g"
+            done
+            ;;
+        *) echo "$tool $package $purposes" ;;
+        esac
+    done <"$list"
+}
+
+# The rows WHAT asks for, "tool package": those of each purpose named, and
+# each tool named.
+all=$(rows)
+for what; do
+    echo "$all" | awk -v what="$what" '$1 == what || index("," $3 ",", "," what ",") { found = 1 }
+        END { exit !found }' || fail "$list names no purpose or tool $what"
+done
+wanted=$(echo "$all" | awk -v wanted=" $* " '{
+    n = split($3, purposes, ",")
+    for (i = 1; i <= n; i++) if (index(wanted, " " purposes[i] " ")) { print $1, $2; next }
+    if (index(wanted, " " $1 " ")) print $1, $2
+}')
+
+here_already() {
+    case $1 in
+    /*) [ -e "$1" ] ;;
+    *) command -v "$1" >/dev/null 2>&1 ;;
+    esac
+}
+
+case $mode in
+need)
+    missing=$(echo "$wanted" | while read -r tool package; do
+        here_already "$tool" || echo "  $tool (Debian: $package)"
+    done)
+    [ -z "$missing" ] || fail "missing tools:
+$missing"
+    ;;
+missing)
+    echo "$wanted" | while read -r tool package; do
+        here_already "$tool" || echo "$package"
+    done | sort -u
+    ;;
+packages)
+    echo "$wanted" | cut -d ' ' -f 2 | sort -u | tr '\n' ' ' | sed 's/ $/\n/'
+    ;;
+*) fail "usage: tools.sh need|missing|packages WHAT..." ;;
+esac
