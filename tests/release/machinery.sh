@@ -11,11 +11,8 @@
 #       Linux architectures is cmake/architectures.txt's rows, on amd64
 # Usage: machinery.sh CHECK SOURCE   (cmake on the PATH)
 set -eu
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../common.sh
+. "$(dirname "$0")/../common.sh"
 
 [ $# -eq 2 ] || fail "usage: machinery.sh build-machine|install-lines|architectures SOURCE"
 check=$1 source=$2
