@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -546,7 +550,11 @@ TEST_P(SharedInput, NextReaderGoesOn)
                     "characters read tell no offset in the file";
 #else
     const Shared& c = GetParam();
-    const std::string path = testing::TempDir() + "divide-shared-" + c.name;
+    // A name of its own: the same case may run in several builds at once.
+    std::string path = testing::TempDir() + "divide-shared-XXXXXX";
+    const int made = ::mkstemp(path.data());
+    ASSERT_GE(made, 0) << path << ": " << std::strerror(errno);
+    ::close(made);
     {
         std::ofstream file(path, std::ios::binary);
         file << c.file;
