@@ -17,10 +17,11 @@ case $step in
 depends)
     # What dpkg-shlibdeps gives the program from the target's own symbols
     # files: the C library at the newest GLIBC_ version it references (a
-    # cross toolchain's shlibs would ask for its own, newer one), GCC's
-    # runtime where it is linked (ARM's unwinder), and the C++ library at
-    # 4.4, or at 13.1 where GCC 13's <iostream> calls
-    # std::ios_base_library_init (riscv64, first in a Debian built by GCC 14).
+    # cross toolchain's shlibs would ask for its own, newer one), and the
+    # C++ library at 4.4, on every architecture. The program is built
+    # without exceptions and includes no <iostream>, so it needs no unwinder
+    # (libgcc-s1), nor GCC 13's std::ios_base_library_init or GCC 14's
+    # __cxa_call_terminate (riscv64 is built by GCC 14).
     depends=$(dpkg-deb -f "$package" Depends)
     echo "Depends: $depends"
     program=$(mktemp)
@@ -28,15 +29,7 @@ depends)
     dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/bin/divide >"$program"
     glibc=$(readelf -V "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
     [ -n "$glibc" ] || fail "$package: the program references no GLIBC_ version"
-    expected="libc6 (>= $glibc)"
-    if readelf -d "$program" | grep -qF '[libgcc_s.so.1]'; then
-        expected="$expected, libgcc-s1 (>= 3.5)"
-    fi
-    if readelf -W --dyn-syms "$program" | grep -q ' _ZSt21ios_base_library_initv@'; then
-        expected="$expected, libstdc++6 (>= 13.1)"
-    else
-        expected="$expected, libstdc++6 (>= 4.4)"
-    fi
+    expected="libc6 (>= $glibc), libstdc++6 (>= 4.4)"
     [ "$depends" = "$expected" ] || fail "$package: Depends is not $expected"
     ;;
 
