@@ -511,6 +511,9 @@ const Faulty faulty[] = {
     {"WriteMovesNothing", {rule("write:1", 0)}, {}, "", write_error + reason_line(ENOSPC), 1},
     // Every write partial: each goes on from its first byte not written.
     {"WritesOneByteAtATime", {"write:1=short"}, {}, whole, "", 0},
+    // Input not taken that cannot be given back is a read error, after the
+    // answer: the next reader would not start where it should.
+    {"GiveBackFails", {rule("lseek:0", EIO)}, {}, whole, read_error + reason_line(EIO), 1},
     // The program needs no call beyond read, write, lseek and close.
     {"NoVectoredCalls", {rule("readv", ENOSYS), rule("writev", ENOSYS)}, {}, whole, "", 0},
 };
