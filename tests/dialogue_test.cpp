@@ -36,6 +36,21 @@ std::vector<std::string> command(const std::vector<std::string>& args = {})
     return words;
 }
 
+// The program's command after the words of another that starts it.
+std::vector<std::string> started_by(std::vector<std::string> launcher)
+{
+    const std::vector<std::string> program = command();
+    launcher.insert(launcher.end(), program.begin(), program.end());
+    return launcher;
+}
+
+// A case's own name, for the cases of a table.
+template <typename Table>
+std::string named(const testing::TestParamInfo<Table>& info)
+{
+    return info.param.name;
+}
+
 // Text lines end as the platform's do.
 #ifdef _WIN32
 const std::string eol = "\r\n";
@@ -78,11 +93,6 @@ TEST_P(Dialogue, WritesFourLinesAndSucceeds)
     EXPECT_EQ(outcome.out, intro + ask_x + ask_y + c.result + eol);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
-}
-
-std::string name_of(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
 }
 
 // The cases come from tests/dialogue_cases.txt, which the Debian package's
@@ -152,8 +162,8 @@ std::vector<Case> cases_of(const std::string& suite)
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::ValuesIn(cases_of("Reading")), name_of);
-INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::ValuesIn(cases_of("Answers")), name_of);
+INSTANTIATE_TEST_SUITE_P(Reading, Dialogue, testing::ValuesIn(cases_of("Reading")), named<Case>);
+INSTANTIATE_TEST_SUITE_P(Answers, Dialogue, testing::ValuesIn(cases_of("Answers")), named<Case>);
 
 // Each prompt must reach the reader before the program waits for its answer.
 TEST(DialogueTest, PromptsArriveBeforeEachRead)
@@ -216,11 +226,6 @@ struct Failure {
 std::ostream& operator<<(std::ostream& out, const Failure& c)
 {
     return out << c.name;
-}
-
-std::string failure_name(const testing::TestParamInfo<Failure>& info)
-{
-    return info.param.name;
 }
 
 // `line` reports a failure: `prefix`, then the system's text for `error`,
@@ -289,7 +294,7 @@ const Failure unreadable[] = {
     {"EmptyNonBlockingPipe", {Stream::empty_nonblocking_pipe}, posix_only(EAGAIN)},
     {"ResetAfterBothNumbers", {Stream::socket_then_reset, "100 4"}, ECONNRESET, no_socket},
 };
-INSTANTIATE_TEST_SUITE_P(Input, ReadError, testing::ValuesIn(unreadable), failure_name);
+INSTANTIATE_TEST_SUITE_P(Input, ReadError, testing::ValuesIn(unreadable), named<Failure>);
 
 // The same numbers from a socket closed in order are a whole input.
 TEST(DialogueTest, SocketClosedInOrderAnswers)
@@ -322,7 +327,7 @@ const Failure unwritable[] = {
     {"Closed", {Stream::closed}, EBADF},
     {"BrokenPipeWithSigpipeIgnored", {Stream::broken_pipe}, posix_only(EPIPE)},
 };
-INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(unwritable), failure_name);
+INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(unwritable), named<Failure>);
 
 // Both streams fail: each line with its own reason, in the order of the
 // failures, here the intro's write before the read of x. Windows has no
@@ -389,13 +394,6 @@ TEST(DialogueTest, InterruptedWriteIsMadeAgain)
     EXPECT_EQ(outcome.out.substr(filler), intro + ask_x + ask_y + "12 divided by 3 is 4" + eol);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
-}
-
-// A case's own name, for the cases of a table.
-template <typename Case>
-std::string named(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
 }
 
 // Input that arrives in pieces, each read by a call of its own: between
@@ -475,10 +473,8 @@ TEST_P(FaultyCalls, Outcome)
     launched.emplace_back(FAULTY_CALLS);
     launched.insert(launched.end(), c.rules.begin(), c.rules.end());
     launched.emplace_back("--");
-    const std::vector<std::string> program = command();
-    launched.insert(launched.end(), program.begin(), program.end());
 
-    Child child(launched, {}, c.out);
+    Child child(started_by(launched), {}, c.out);
     child.send("12 3\n");
     child.close_input();
     const Outcome outcome = child.outcome();
@@ -562,11 +558,8 @@ TEST_P(SharedInput, NextReaderGoesOn)
         std::ofstream file(path, std::ios::binary);
         file << c.file;
     }
-    std::vector<std::string> launched{
-        "/bin/sh", "-c", std::string("f=$1; shift; ") + c.script, "sh", path};
-    const std::vector<std::string> program = command();
-    launched.insert(launched.end(), program.begin(), program.end());
-    const Outcome outcome = run(launched, "");
+    const Outcome outcome = run(
+        started_by({"/bin/sh", "-c", std::string("f=$1; shift; ") + c.script, "sh", path}), "");
     std::remove(path.c_str());
     EXPECT_EQ(outcome.out, c.output);
     EXPECT_EQ(outcome.err, c.errors);
