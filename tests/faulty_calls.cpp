@@ -6,10 +6,13 @@
 //   readv=38      every readv fails with errno 38 (ENOSYS: no such call)
 //   write:1=short write(1, ...) is made with a count of 1, so that every
 //                 write of more is a real partial write
+//   lseek:0=pass,5  one answer per call, in turn, the last for every call
+//                 after: `pass` makes the call as asked, so here the first
+//                 lseek(0, ...) is made and every later one fails with EIO
 // The calls are close, read, write, readv, writev and lseek. A seccomp
 // filter answers in the kernel's place, for the C library's own calls too,
-// which a preloaded library would not see; a short write is made by this
-// program tracing the other (ptrace) and lowering the count. It serves a
+// which a preloaded library would not see; a short write or an answer in
+// turn is made by this program tracing the other (ptrace). It serves a
 // program built for this machine, whose system calls it numbers. Where the
 // system takes no filter or tracer (qemu-user refuses both) or this machine's
 // registers are not known here, it says why and exits 77.
@@ -26,6 +29,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -48,10 +52,21 @@ constexpr std::size_t descriptor_at = offsetof(seccomp_data, args)
 #endif
     ;
 
+// An answer in turn that makes the call as asked; the others are errno
+// values, 0 for a call that returns 0.
+constexpr long pass = -1;
+
 struct Rule {
     std::vector<int> calls; // the call's numbers: lseek has two on some machines
     long descriptor = -1; // any
-    std::uint32_t action = 0;
+    bool shorten = false;
+    std::vector<long> answers;
+    std::size_t answered = 0; // calls answered in turn so far
+    // Answered by the filter alone: one errno for every call.
+    [[nodiscard]] bool plain() const
+    {
+        return !shorten && answers.size() == 1 && answers.front() != pass;
+    }
 };
 
 std::vector<int> numbers_of(const std::string& call)
@@ -111,13 +126,18 @@ Rule rule_of(const std::string& text)
         usage(("no such call: " + call).c_str());
     }
     if (answer == "short") {
-        rule.action = SECCOMP_RET_TRACE;
-    } else {
-        rule.action = SECCOMP_RET_ERRNO
-            | (static_cast<std::uint32_t>(std::strtoul(answer.c_str(), nullptr, 10))
-                & SECCOMP_RET_DATA);
+        rule.shorten = true;
+        return rule;
     }
-    return rule;
+    std::size_t start = 0;
+    for (;;) {
+        const std::string one = answer.substr(start, answer.find(',', start) - start);
+        rule.answers.push_back(one == "pass" ? pass : std::strtol(one.c_str(), nullptr, 10));
+        start += one.size() + 1;
+        if (start > answer.size()) {
+            return rule;
+        }
+    }
 }
 
 sock_filter statement(std::uint16_t code, std::uint32_t value)
@@ -133,11 +153,17 @@ sock_filter unless_equal(std::uint32_t value, std::uint8_t skip)
 
 // Per call of each rule: load the call's number; unless it is this one,
 // skip to the next; where the rule names a descriptor, load the first
-// argument and skip unless it is that; answer.
+// argument and skip unless it is that; answer, or hand the call to the
+// tracer with the rule's index.
 std::vector<sock_filter> filter_of(const std::vector<Rule>& rules)
 {
     std::vector<sock_filter> filter;
-    for (const Rule& rule : rules) {
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        const Rule& rule = rules[index];
+        const std::uint32_t action = rule.plain()
+            ? SECCOMP_RET_ERRNO
+                | (static_cast<std::uint32_t>(rule.answers.front()) & SECCOMP_RET_DATA)
+            : SECCOMP_RET_TRACE | static_cast<std::uint32_t>(index);
         for (const int call : rule.calls) {
             const bool any = rule.descriptor < 0;
             filter.push_back(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
@@ -146,7 +172,7 @@ std::vector<sock_filter> filter_of(const std::vector<Rule>& rules)
                 filter.push_back(statement(BPF_LD | BPF_W | BPF_ABS, descriptor_at));
                 filter.push_back(unless_equal(static_cast<std::uint32_t>(rule.descriptor), 1));
             }
-            filter.push_back(statement(BPF_RET | BPF_K, rule.action));
+            filter.push_back(statement(BPF_RET | BPF_K, action));
         }
     }
     filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
@@ -170,22 +196,64 @@ void install(std::vector<sock_filter>& filter)
     std::_Exit(127);
 }
 
-// The third argument of the call a traced process stopped in, the count.
+// The registers of a traced process stopped in a call: the third argument,
+// the count; and the call made no more, with `result` in its place.
 #if defined(__x86_64__)
 unsigned long long& count_of(user_regs_struct& registers)
 {
     return registers.rdx;
+}
+void skip_call(pid_t /*child*/, user_regs_struct& registers, long result)
+{
+    registers.orig_rax = static_cast<unsigned long long>(-1);
+    registers.rax = static_cast<unsigned long long>(result);
 }
 #elif defined(__aarch64__)
 unsigned long long& count_of(user_regs_struct& registers)
 {
     return registers.regs[2];
 }
+void skip_call(pid_t child, user_regs_struct& registers, long result)
+{
+    int none = -1;
+    iovec number{&none, sizeof none};
+    ::ptrace(PTRACE_SETREGSET, child, static_cast<long>(NT_ARM_SYSTEM_CALL), &number);
+    registers.regs[0] = static_cast<unsigned long long>(result);
+}
 #endif
 
-// Runs the program traced, lowering the count of each call the filter
-// hands over to 1; the program's status is this one's.
-int run_traced(std::vector<sock_filter>& filter, char** command)
+#if defined(__x86_64__) || defined(__aarch64__)
+// Answers the call a traced process stopped in, by the rule whose index the
+// filter gave.
+void answer(pid_t child, std::vector<Rule>& rules)
+{
+    unsigned long index = 0;
+    ::ptrace(PTRACE_GETEVENTMSG, child, nullptr, &index);
+    Rule& rule = rules.at(index);
+    user_regs_struct registers{};
+    iovec in_registers{&registers, sizeof registers};
+    ::ptrace(PTRACE_GETREGSET, child, static_cast<long>(NT_PRSTATUS), &in_registers);
+    if (rule.shorten) {
+        if (count_of(registers) <= 1) {
+            return;
+        }
+        count_of(registers) = 1;
+    } else {
+        const long reply = rule.answers[std::min(rule.answered, rule.answers.size() - 1)];
+        ++rule.answered;
+        if (reply == pass) {
+            return;
+        }
+        skip_call(child, registers, -reply);
+    }
+    ::ptrace(PTRACE_SETREGSET, child, static_cast<long>(NT_PRSTATUS), &in_registers);
+}
+#endif
+
+// Runs the program traced, answering each call the filter hands over by its
+// rule: a count lowered to 1, or the rule's answer in turn. The program's
+// status is this one's.
+int run_traced(std::vector<sock_filter>& filter, std::vector<Rule>& rules, char** command)
 {
 #if defined(__x86_64__) || defined(__aarch64__)
     const pid_t child = ::fork();
@@ -236,13 +304,7 @@ int run_traced(std::vector<sock_filter>& filter, char** command)
             const long options = PTRACE_O_TRACESECCOMP | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL;
             ::ptrace(PTRACE_SETOPTIONS, child, nullptr, options);
         } else if (status >> 16 == PTRACE_EVENT_SECCOMP) {
-            user_regs_struct registers{};
-            iovec in_registers{&registers, sizeof registers};
-            ::ptrace(PTRACE_GETREGSET, child, static_cast<long>(NT_PRSTATUS), &in_registers);
-            if (count_of(registers) > 1) {
-                count_of(registers) = 1;
-                ::ptrace(PTRACE_SETREGSET, child, static_cast<long>(NT_PRSTATUS), &in_registers);
-            }
+            answer(child, rules);
         } else if (status >> 16 == 0) {
             deliver = WSTOPSIG(status);
         }
@@ -250,6 +312,7 @@ int run_traced(std::vector<sock_filter>& filter, char** command)
     }
 #else
     static_cast<void>(filter);
+    static_cast<void>(rules);
     static_cast<void>(command);
     std::fputs("faulty_calls: this machine's registers are not known here\n", stderr);
     return cannot_filter;
@@ -271,8 +334,8 @@ int main(int argc, char** argv)
     char** command = argv + next + 1;
     std::vector<sock_filter> filter = filter_of(rules);
     for (const Rule& rule : rules) {
-        if (rule.action == SECCOMP_RET_TRACE) {
-            return run_traced(filter, command);
+        if (!rule.plain()) {
+            return run_traced(filter, rules, command);
         }
     }
     install(filter);

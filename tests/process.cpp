@@ -27,13 +27,24 @@ std::chrono::milliseconds Child::time_left() const
 
 std::string Child::read_until(std::string_view expected, std::chrono::milliseconds limit)
 {
+    return read_until(out_, expected, limit);
+}
+
+std::string Child::read_errors_until(std::string_view expected, std::chrono::milliseconds limit)
+{
+    return read_until(err_, expected, limit);
+}
+
+std::string Child::read_until(
+    Handle from, std::string_view expected, std::chrono::milliseconds limit)
+{
     const auto deadline = std::min(deadline_, std::chrono::steady_clock::now() + limit);
     std::string arrived;
     while (arrived.size() < expected.size()
         || arrived.compare(arrived.size() - expected.size(), expected.size(), expected) != 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !read_within(out_, left, arrived)) {
+        if (left.count() <= 0 || !read_within(from, left, arrived)) {
             break;
         }
     }

@@ -73,6 +73,9 @@ public:
     // until `limit` passes, or the output ends; returns what arrived.
     std::string read_until(
         std::string_view expected, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The same for standard error.
+    std::string read_errors_until(
+        std::string_view expected, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Read until the stream ends, or throw, with what arrived, at the deadline.
     std::string read_output();
     std::string read_errors();
@@ -108,6 +111,7 @@ private:
     static Ends socket_with_timeouts_ends(const std::string& filler);
 
     std::string read_to_end(Handle& from, const char* name);
+    std::string read_until(Handle from, std::string_view expected, std::chrono::milliseconds limit);
     [[nodiscard]] std::chrono::milliseconds time_left() const;
     // Waits up to `limit` for output on `from` and appends what arrives;
     // false once that output has ended.
