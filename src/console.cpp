@@ -3,13 +3,10 @@
 #include <cerrno>
 
 #ifdef _WIN32
-// The C runtime's descriptors, in text mode as standard input and output
-// start: CRLF line ends are made and taken away here, as stdio does.
+// The C runtime's descriptors. In text mode, as standard input and output
+// start, the runtime itself makes and takes away the CR of each line end.
 #include <io.h>
 namespace {
-constexpr int standard_input = 0;
-constexpr int standard_output = 1;
-constexpr int standard_error = 2;
 int read_some(int descriptor, char* into, std::size_t size)
 {
     return ::_read(descriptor, into, static_cast<unsigned int>(size));
@@ -18,10 +15,15 @@ int write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::_write(descriptor, from, static_cast<unsigned int>(size));
 }
-// Text mode takes the CR of each line end away, so a count of characters
-// read is no count of the file's bytes: the offset is left where it is,
-// as Windows' own stdio leaves it.
-int seek_back(int /*descriptor*/, std::ptrdiff_t /*characters*/)
+// Standard input starts in text mode, which takes the CR of each line end
+// away, so a count of characters read is no count of the file's bytes: it
+// is taken for a descriptor that cannot seek, as Windows' own stdio leaves
+// the offset where it is.
+std::int64_t offset_of(int /*descriptor*/)
+{
+    return -1;
+}
+int seek_to(int /*descriptor*/, std::int64_t /*offset*/)
 {
     return 0;
 }
@@ -33,9 +35,6 @@ int close_descriptor(int descriptor)
 #else
 #include <unistd.h>
 namespace {
-constexpr int standard_input = STDIN_FILENO;
-constexpr int standard_output = STDOUT_FILENO;
-constexpr int standard_error = STDERR_FILENO;
 ssize_t read_some(int descriptor, char* into, std::size_t size)
 {
     return ::read(descriptor, into, size);
@@ -44,12 +43,15 @@ ssize_t write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::write(descriptor, from, size);
 }
-// A descriptor that cannot seek (ESPIPE) stays as it is.
-int seek_back(int descriptor, std::ptrdiff_t characters)
+// -1 where the descriptor cannot seek, whatever the reason.
+std::int64_t offset_of(int descriptor)
 {
-    return ::lseek(descriptor, -static_cast<off_t>(characters), SEEK_CUR) >= 0 || errno == ESPIPE
-        ? 0
-        : errno;
+    return ::lseek(descriptor, 0, SEEK_CUR);
+}
+// The reason the seek failed, or 0.
+int seek_to(int descriptor, std::int64_t offset)
+{
+    return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? errno : 0;
 }
 int close_descriptor(int descriptor)
 {
@@ -65,7 +67,8 @@ DescriptorBuffer::DescriptorBuffer(int descriptor) noexcept
 
 DescriptorBuffer::~DescriptorBuffer()
 {
-    if (error_ == 0 && pptr() != pbase()) {
+    // After a failure or the close there is no put area.
+    if (pptr() != pbase()) {
         flush();
     }
 }
@@ -73,6 +76,11 @@ DescriptorBuffer::~DescriptorBuffer()
 int DescriptorBuffer::error() const noexcept
 {
     return error_;
+}
+
+int DescriptorBuffer::give_back_error() const noexcept
+{
+    return give_back_error_;
 }
 
 DescriptorBuffer::int_type DescriptorBuffer::underflow()
@@ -83,6 +91,10 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow()
     if (error_ != 0) {
         return traits_type::eof();
     }
+    if (!asked_offset_) {
+        asked_offset_ = true;
+        offset_ = offset_of(descriptor_);
+    }
     auto got = read_some(descriptor_, buffer_.data(), buffer_.size());
     while (got < 0 && errno == EINTR) {
         got = read_some(descriptor_, buffer_.data(), buffer_.size());
@@ -92,6 +104,9 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow()
     }
     if (got <= 0) {
         return traits_type::eof();
+    }
+    if (offset_ >= 0) {
+        offset_ += got;
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return traits_type::to_int_type(*gptr());
@@ -136,12 +151,17 @@ int DescriptorBuffer::sync()
 int DescriptorBuffer::give_back() noexcept
 {
     const auto unread = egptr() - gptr();
-    if (error_ != 0 || unread == 0) {
+    if (offset_ < 0 || unread == 0) {
         return 0;
     }
-    error_ = seek_back(descriptor_, unread);
+    offset_ -= unread;
     setg(buffer_.data(), buffer_.data(), buffer_.data());
-    return error_;
+    give_back_error_ = seek_to(descriptor_, offset_);
+    if (give_back_error_ != 0) {
+        // Where the offset now stands is not known.
+        offset_ = -1;
+    }
+    return give_back_error_;
 }
 
 int DescriptorBuffer::close() noexcept
@@ -157,10 +177,10 @@ int DescriptorBuffer::close() noexcept
     return error_;
 }
 
-Console::Console() noexcept
-    : input_buffer_(standard_input)
-    , output_buffer_(standard_output)
-    , error_buffer_(standard_error)
+Console::Console(int input, int output, int errors) noexcept
+    : input_buffer_(input)
+    , output_buffer_(output)
+    , error_buffer_(errors)
     , input_(&input_buffer_)
     , output_(&output_buffer_)
     , errors_(&error_buffer_)
@@ -197,6 +217,11 @@ int Console::write_error() const noexcept
 int Console::give_back_input() noexcept
 {
     return input_buffer_.give_back();
+}
+
+int Console::give_back_error() const noexcept
+{
+    return input_buffer_.give_back_error();
 }
 
 int Console::close_output() noexcept

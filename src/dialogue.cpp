@@ -6,9 +6,18 @@
 
 namespace {
 
-void report(Console& console, std::string_view failed, int reason)
+void report(Console& console, std::string_view failure, int reason)
 {
-    console.errors() << "divide: " << failed << " error: " << std::strerror(reason) << std::endl;
+    std::ostream& errors = console.errors();
+    errors << "divide: " << failure << ": ";
+    // The C library may have no text to give, as for a reason it does not
+    // know when it cannot allocate one: the line still ends, with the number.
+    if (const char* text = std::strerror(reason); text != nullptr) {
+        errors << text;
+    } else {
+        errors << reason;
+    }
+    errors << std::endl;
 }
 
 // Writes one line, as `write` puts it on standard output, then its end and
@@ -23,7 +32,7 @@ void write_formatted_line(Console& console, Write write)
     write(console.output());
     console.output() << std::endl;
     if (console.write_error() != 0) {
-        report(console, "write", console.write_error());
+        report(console, "write error", console.write_error());
     }
 }
 
@@ -33,14 +42,31 @@ void write_line(Console& console, std::string_view line)
 }
 
 // The stream takes a failed read for the end of the input; the console
-// keeps the difference.
-bool input_readable(Console& console)
+// keeps the difference. Reports a read error, if there was one, and says
+// whether there was.
+bool report_read_error(Console& console)
 {
     if (console.read_error() == 0) {
-        return true;
+        return false;
     }
-    report(console, "read", console.read_error());
-    return false;
+    report(console, "read error", console.read_error());
+    return true;
+}
+
+// Reads one operand. Once the reading is over (the last read, or one that
+// leaves the stream no longer good: the input ended, held no number or
+// failed), what was read but not taken is given back at once, so that a
+// signal that ends the program later (a time limit, SIGPIPE for the
+// answer) robs no later reader.
+void read_operand(Console& console, std::int32_t& operand, bool last)
+{
+    console.input() >> operand;
+    if (last || !console.input().good()) {
+        const int reason = console.give_back_input();
+        if (reason != 0) {
+            report(console, "unread input not given back", reason);
+        }
+    }
 }
 
 } // namespace
@@ -56,19 +82,19 @@ std::optional<Operands> read_operands(Console& console) noexcept
     // operand and to the read after it; the dialogue deliberately goes on.
     Operands operands;
     write_line(console, "What is the value of x?");
-    console.input() >> operands.x;
-    const bool x_read = input_readable(console);
+    read_operand(console, operands.x, false);
+    const bool x_read = !report_read_error(console);
     write_line(console, "What is the value of y?");
-    console.input() >> operands.y;
+    read_operand(console, operands.y, true);
     // A read error ends the stream, so after one in x this read took nothing
     // and the error, reported already, is not looked at again.
-    if (x_read && input_readable(console)) {
+    if (x_read && !report_read_error(console)) {
         return operands;
     }
     return std::nullopt;
 }
 
-bool answer_wanted(const Console& console) noexcept
+bool output_works(const Console& console) noexcept
 {
     return console.write_error() == 0;
 }
@@ -86,18 +112,13 @@ void show_result(
     });
 }
 
-int end_dialogue(Console& console, bool operands_read) noexcept
+int end_dialogue(Console& console) noexcept
 {
-    // A read error too: the next reader would not start where this one
-    // stopped.
-    const int not_given_back = console.give_back_input();
-    if (not_given_back != 0) {
-        report(console, "read", not_given_back);
-    }
     const bool written = console.write_error() == 0;
     const int closed = console.close_output();
     if (written && closed != 0) {
-        report(console, "write", closed);
+        report(console, "write error", closed);
     }
-    return operands_read && not_given_back == 0 && closed == 0 ? 0 : 1;
+    const bool read = console.read_error() == 0 && console.give_back_error() == 0;
+    return read && closed == 0 ? 0 : 1;
 }

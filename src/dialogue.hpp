@@ -10,8 +10,8 @@
 // the program waits. A standard stream that fails is reported on standard
 // error the moment it does, as "divide: read error: <reason>" or
 // "divide: write error: <reason>", with the system's text for that
-// failure's own reason; a failed stream is used no more, so each is
-// reported once at most.
+// failure's own reason (its number where the system has no text); a failed
+// stream is used no more, so each is reported once at most.
 
 // The two operands. Their starting values are what a read that takes
 // nothing leaves: with no input at all, 48 is divided by 8.
@@ -20,30 +20,30 @@ struct Operands {
     std::int32_t y = 8;
 };
 
-// Writes the line that says what will be calculated.
 void show_intro(Console& console) noexcept;
 
 // Prompts for x, reads it, then prompts for y and reads it, with the
 // library's formatted extraction. Where the input ends before a number, that
 // operand keeps its starting value; a word that is no number makes it 0, and
 // a number out of range the nearest limit, and a read after either takes
-// nothing. None after a read error, when standard input itself could not be
-// read (as opposed to its end, or a character that is no part of a number):
-// then what was read does not count.
+// nothing. The moment the reading is over, what was read but not taken is
+// given back to a file that can seek (DescriptorBuffer::give_back), before
+// anything more is written or counted; a give-back that fails is reported as
+// "divide: unread input not given back: <reason>". None after a read error,
+// when standard input itself could not be read (as opposed to its end, or a
+// character that is no part of a number): then what was read does not count.
 [[nodiscard]] std::optional<Operands> read_operands(Console& console) noexcept;
 
-// Whether an answer can still be shown: not once standard output has
-// failed, and then nothing is counted, as the count can take seconds.
-[[nodiscard]] bool answer_wanted(const Console& console) noexcept;
+// Whether standard output still works: once it has failed, no answer can be
+// shown, and nothing is counted, as the count can take seconds.
+[[nodiscard]] bool output_works(const Console& console) noexcept;
 
 // Writes "x divided by y is q", with "undefined" where there is no quotient.
 void show_result(Console& console, std::int32_t x, std::int32_t y,
     std::optional<std::int64_t> quotient) noexcept;
 
-// Ends the dialogue as a program sharing its standard streams should: the
-// input read but not taken is given back to a file that can seek, for
-// whoever reads it next, and standard output is closed, which reports a
-// write error that only the close can see (a file system that writes late),
-// unless one was reported already. Then the exit status: 0 when the operands
-// were read and every line was written, 1 otherwise.
-int end_dialogue(Console& console, bool operands_read) noexcept;
+// Closes standard output, which reports a write error that only the close
+// can see (a file system that writes late), unless one was reported
+// already. Then the exit status: 0 when the operands were read, the input
+// was given back where it could be and every line was written, 1 otherwise.
+int end_dialogue(Console& console) noexcept;

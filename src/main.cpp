@@ -9,12 +9,14 @@
 
 int main()
 {
-    Console console;
+    // Static, as there is one console: its buffers need no room on the
+    // stack, which may be small (ulimit -s).
+    static Console console;
     show_intro(console);
     const std::optional<Operands> operands = read_operands(console);
-    if (operands && answer_wanted(console)) {
+    if (operands && output_works(console)) {
         const auto quotient = divide_by_subtraction(operands->x, operands->y);
         show_result(console, operands->x, operands->y, quotient);
     }
-    return end_dialogue(console, operands.has_value());
+    return end_dialogue(console);
 }

@@ -72,6 +72,48 @@ std::string reason_line(int error)
     return std::strerror(error) + eol;
 }
 
+// Standard output that takes no byte, and the reason a write to it fails.
+struct Unwritable {
+    Stream stream;
+    int reason;
+};
+#ifdef _WIN32
+const Unwritable unwritable_output{{Stream::closed}, EBADF};
+#else
+const Unwritable unwritable_output{{Stream::file_for_writing, "/dev/full"}, ENOSPC};
+#endif
+
+#ifndef _WIN32
+// A file of its own that holds `text`, removed at the end: the same case
+// may run in several builds at once.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text)
+        : path_(testing::TempDir() + "divide-input-XXXXXX")
+    {
+        const int made = ::mkstemp(path_.data());
+        if (made < 0) {
+            throw std::runtime_error(path_ + ": " + std::strerror(errno));
+        }
+        ::close(made);
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        std::remove(path_.c_str());
+    }
+    [[nodiscard]] const std::string& path() const
+    {
+        return path_;
+    }
+
+private:
+    std::string path_;
+};
+#endif
+
 struct Case {
     std::string name;
     std::string input;
@@ -190,6 +232,17 @@ TEST(DialogueTest, OutputThatCannotBeWrittenFails)
     EXPECT_EQ(child.read_errors(), write_error + std::strerror(ENOSPC) + eol);
     EXPECT_EQ(child.wait(), 1);
 #endif
+}
+
+// A failure is reported the moment it happens, while the program goes on
+// waiting for its input.
+TEST(DialogueTest, ErrorReportedAtOnce)
+{
+    const std::string reported = write_error + reason_line(unwritable_output.reason);
+    Child child(command(), {}, unwritable_output.stream);
+    EXPECT_EQ(child.read_errors_until(reported), reported);
+    child.close_input();
+    EXPECT_EQ(child.wait(), 1);
 }
 
 // The reader of standard output is gone before the program writes its
@@ -446,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(Input, InPieces, testing::ValuesIn(in_pieces), named<Pi
 // The program's system calls answered as a device, a file system or a
 // sandbox may answer them, by tests/faulty_calls.cpp's rules (numbers are
 // errno values): with standard output as `out`, and the input sent through
-// a pipe, the whole output, errors and status.
+// a pipe or, where `from_file`, read from a file with more after the two
+// numbers, the whole output, errors and status.
 struct Faulty {
     const char* name;
     std::vector<std::string> rules;
@@ -454,6 +508,7 @@ struct Faulty {
     std::string output;
     std::string errors;
     int status;
+    bool from_file = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Faulty& c)
@@ -474,9 +529,13 @@ TEST_P(FaultyCalls, Outcome)
     launched.insert(launched.end(), c.rules.begin(), c.rules.end());
     launched.emplace_back("--");
 
-    Child child(started_by(launched), {}, c.out);
-    child.send("12 3\n");
-    child.close_input();
+    const TempFile input("12 3\nand more\n");
+    Child child(started_by(launched),
+        c.from_file ? Stream{Stream::file_for_reading, input.path()} : Stream{}, c.out);
+    if (!c.from_file) {
+        child.send("12 3\n");
+        child.close_input();
+    }
     const Outcome outcome = child.outcome();
     if (outcome.status == 77) {
         GTEST_SKIP() << cannot_be_made << outcome.err;
@@ -503,13 +562,24 @@ const Faulty faulty[] = {
     // After a write error it is not reported again.
     {"CloseFailsAfterAWriteError", {rule("close:1", EIO)}, {Stream::file_for_writing, "/dev/full"},
         "", write_error + reason_line(ENOSPC), 1},
-    // A write that moves nothing would be made again for ever.
+    // A write that moves nothing would be made again for ever, also where
+    // an interrupted one left errno at EINTR.
     {"WriteMovesNothing", {rule("write:1", 0)}, {}, "", write_error + reason_line(ENOSPC), 1},
+    {"WriteMovesNothingAfterAnInterruption", {"write:1=" + std::to_string(EINTR) + ",0"}, {}, "",
+        write_error + reason_line(ENOSPC), 1},
     // Every write partial: each goes on from its first byte not written.
     {"WritesOneByteAtATime", {"write:1=short"}, {}, whole, "", 0},
-    // Input not taken that cannot be given back is a read error, after the
-    // answer: the next reader would not start where it should.
-    {"GiveBackFails", {rule("lseek:0", EIO)}, {}, whole, read_error + reason_line(EIO), 1},
+    // A file whose offset cannot even be asked for, as under a sandbox that
+    // refuses the call, is one that cannot seek: nothing is given back, and
+    // that is no error.
+    {"SeekRefused", {rule("lseek:0", EPERM)}, {}, whole, "", 0, true},
+    {"SeekUnknown", {rule("lseek:0", ENOSYS)}, {}, whole, "", 0, true},
+    {"SeekInvalid", {rule("lseek:0", EINVAL)}, {}, whole, "", 0, true},
+    // Where it could be asked, a give-back that then fails is reported, and
+    // the run fails, though the answer stands: the next reader would not
+    // start where it should.
+    {"GiveBackFails", {"lseek:0=pass," + std::to_string(EIO)}, {}, whole,
+        "divide: unread input not given back: " + reason_line(EIO), 1, true},
     // The program needs no call beyond read, write, lseek and close.
     {"NoVectoredCalls", {rule("readv", ENOSYS), rule("writev", ENOSYS)}, {}, whole, "", 0},
 };
@@ -549,18 +619,10 @@ TEST_P(SharedInput, NextReaderGoesOn)
                     "characters read tell no offset in the file";
 #else
     const Shared& c = GetParam();
-    // A name of its own: the same case may run in several builds at once.
-    std::string path = testing::TempDir() + "divide-shared-XXXXXX";
-    const int made = ::mkstemp(path.data());
-    ASSERT_GE(made, 0) << path << ": " << std::strerror(errno);
-    ::close(made);
-    {
-        std::ofstream file(path, std::ios::binary);
-        file << c.file;
-    }
+    const TempFile file(c.file);
     const Outcome outcome = run(
-        started_by({"/bin/sh", "-c", std::string("f=$1; shift; ") + c.script, "sh", path}), "");
-    std::remove(path.c_str());
+        started_by({"/bin/sh", "-c", std::string("f=$1; shift; ") + c.script, "sh", file.path()}),
+        "");
     EXPECT_EQ(outcome.out, c.output);
     EXPECT_EQ(outcome.err, c.errors);
     EXPECT_EQ(outcome.status, 0);
@@ -569,6 +631,12 @@ TEST_P(SharedInput, NextReaderGoesOn)
 
 // Past the program's 4096-byte buffer, so that a read fills it.
 const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
+// A pipe of Linux's usual 65536 bytes, filled so that the intro and the
+// prompt for x just fit: the prompt for y waits for room until the program
+// is ended.
+const std::string prompt_y_waits = R"({ { head -c )"
+    + std::to_string(65536 - intro.size() - ask_x.size())
+    + R"( /dev/zero; timeout 2 "$@"; } | sleep 3; cat; } <"$f")";
 const Shared shared[] = {
     {"TwoRunsOneFile", R"({ "$@"; "$@"; } <"$f")", "10 2\n9 3\n",
         answered("10 divided by 2 is 5") + answered("9 divided by 3 is 3"), ""},
@@ -576,10 +644,76 @@ const Shared shared[] = {
     {"ReaderAfterAWriteError", R"({ "$@" >/dev/full; cat; } <"$f")", "10 2 7\n", " 7\n",
         write_error + reason_line(ENOSPC)},
     {"ReaderAfterNoNumber", R"({ "$@" >/dev/null; cat; } <"$f")", "abc 3\n", "abc 3\n", ""},
+    // Nothing taken, so the offset goes back to 0, with errno set by the
+    // failed writes.
+    {"ReaderAfterNoNumberAndNoOutput", R"({ "$@" >&-; cat; } <"$f")", "abc 3\n", "abc 3\n",
+        write_error + reason_line(EBADF)},
+    // The reading is over once x is no number: the input is given back at
+    // once, before the prompt for y, at which the program is ended here.
+    {"ReaderAfterAnEndWhileWriting", prompt_y_waits.c_str(), "abc 3\n", "abc 3\n", ""},
+    // The input is given back as soon as it is read, before the count: the
+    // answer's write meets SIGPIPE, head having gone, and still cat goes on
+    // after the second number.
+    {"ReaderAfterSigpipe", R"({ "$@" | head -n 3 >/dev/null; cat; } <"$f")",
+        "-2147483648 1\nNEXT\n", "\nNEXT\n", ""},
     {"ReaderAfterTheEnd", R"({ "$@" >/dev/null; cat; } <"$f")", "40", "", ""},
     {"Pipe", R"(printf '10 2\n9 3\n' | { "$@"; cat; })", "", answered("10 divided by 2 is 5"), ""},
 };
 INSTANTIATE_TEST_SUITE_P(Input, SharedInput, testing::ValuesIn(shared), named<Shared>);
+
+#ifndef _WIN32
+// Whether this test runs the program through an emulator.
+bool emulated()
+{
+    return !std::vector<std::string>{PROGRAM_EMULATOR}.empty();
+}
+#endif
+
+// The program needs little stack: its buffers are not on it. The kernel
+// puts the environment on the stack too, so the program gets none.
+TEST(DialogueTest, SmallStack)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << cannot_be_made << "a Windows program's stack size is set in the program itself";
+#else
+    if (emulated()) {
+        GTEST_SKIP() << cannot_be_made
+                     << "qemu-user gives the program a stack of its own, which no limit bounds";
+    }
+    const Outcome outcome
+        = run(started_by({"/bin/sh", "-c", R"(ulimit -s 16 && exec /usr/bin/env -i "$@")", "sh"}),
+            "6 2\n");
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "6 divided by 2 is 3" + eol);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+#endif
+}
+
+// Where the C library has no text for a reason, the error line still ends,
+// with the reason's number: a library preloaded into the program stands in
+// for such a C library.
+TEST(DialogueTest, ReasonWithoutText)
+{
+#ifndef NO_ERROR_TEXT
+    GTEST_SKIP() << cannot_be_made << "only Linux's loader preloads a library (LD_PRELOAD)";
+#else
+    // The emulator is told to give the program the variable; AddressSanitizer
+    // is told to come after the preloaded library.
+    const std::string preload
+        = std::string(emulated() ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") + NO_ERROR_TEXT;
+    Child child(started_by({"/usr/bin/env", preload, "ASAN_OPTIONS=verify_asan_link_order=0"}), {},
+        unwritable_output.stream);
+    child.send("6 2\n");
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    if (outcome.err == write_error + reason_line(unwritable_output.reason)) {
+        GTEST_SKIP() << cannot_be_made
+                     << "the program loads no library (it is linked statically): " << outcome.err;
+    }
+    EXPECT_EQ(outcome.err, write_error + std::to_string(unwritable_output.reason) + eol);
+    EXPECT_EQ(outcome.status, 1);
+#endif
+}
 
 // An answer that can no longer be written is not counted, so the worst
 // case, a second of counting, ends at once after a failed write. Processor
@@ -587,22 +721,15 @@ INSTANTIATE_TEST_SUITE_P(Input, SharedInput, testing::ValuesIn(shared), named<Sh
 // the rest of a run does, under an emulator and the sanitizers as well.
 TEST(DialogueTest, NoCountAfterAFailedWrite)
 {
-#ifdef _WIN32
-    const Stream output{Stream::closed};
-    const int reason = EBADF;
-#else
-    const Stream output{Stream::file_for_writing, "/dev/full"};
-    const int reason = ENOSPC;
-#endif
     const std::string worst = "-2147483648 1\n";
     const Outcome counted = run(command(), worst);
     ASSERT_EQ(counted.status, 0) << counted.err;
 
-    Child child(command(), {}, output);
+    Child child(command(), {}, unwritable_output.stream);
     child.send(worst);
     child.close_input();
     const Outcome failed = child.outcome();
-    EXPECT_EQ(failed.err, write_error + reason_line(reason));
+    EXPECT_EQ(failed.err, write_error + reason_line(unwritable_output.reason));
     EXPECT_EQ(failed.status, 1);
 #ifdef _WIN32
     GTEST_SKIP() << cannot_be_made

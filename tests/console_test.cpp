@@ -1,0 +1,198 @@
+// The console's stream buffer, as a general buffer on a descriptor: what it
+// promises beyond what the dialogue shows, over pipes and files.
+
+#include "console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <string>
+
+namespace {
+
+struct Pipe {
+    Pipe()
+    {
+        if (::pipe(ends) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe()
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    [[nodiscard]] int reader() const
+    {
+        return ends[0];
+    }
+    [[nodiscard]] int writer() const
+    {
+        return ends[1];
+    }
+    int ends[2] = {-1, -1};
+};
+
+// Whatever the pipe holds now, without waiting for more.
+std::string held(const Pipe& pipe)
+{
+    ::fcntl(pipe.reader(), F_SETFL, O_NONBLOCK);
+    std::string all;
+    char some[256];
+    for (ssize_t got; (got = ::read(pipe.reader(), some, sizeof some)) > 0;) {
+        all.append(some, static_cast<std::size_t>(got));
+    }
+    return all;
+}
+
+void put(const Pipe& pipe, const std::string& text)
+{
+    ASSERT_EQ(::write(pipe.writer(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+TEST(DescriptorBufferTest, WritesWhatIsLeftWhenDestroyed)
+{
+    const Pipe pipe;
+    {
+        DescriptorBuffer buffer(pipe.writer());
+        buffer.sputn("abc", 3);
+        EXPECT_EQ(held(pipe), "");
+    }
+    EXPECT_EQ(held(pipe), "abc");
+}
+
+// After a failed read the buffer reads no more, even from a descriptor
+// that could be read again: the failure and its reason stand.
+TEST(DescriptorBufferTest, NoReadAfterAFailedRead)
+{
+    const Pipe pipe;
+    const Pipe readable;
+    put(readable, "5");
+    DescriptorBuffer buffer(pipe.writer());
+    EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
+    EXPECT_EQ(buffer.error(), EBADF);
+    ASSERT_EQ(::dup2(readable.reader(), pipe.writer()), pipe.writer());
+    EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
+    EXPECT_EQ(buffer.error(), EBADF);
+}
+
+// Likewise after a failed write: nothing is put, flushed or written at the
+// end, though the descriptor could now take it.
+TEST(DescriptorBufferTest, NoWriteAfterAFailedWrite)
+{
+    const Pipe pipe;
+    const Pipe writable;
+    {
+        DescriptorBuffer buffer(pipe.reader());
+        buffer.sputn("ab", 2);
+        EXPECT_EQ(buffer.pubsync(), -1);
+        EXPECT_EQ(buffer.error(), EBADF);
+        ASSERT_EQ(::dup2(writable.writer(), pipe.reader()), pipe.reader());
+        EXPECT_EQ(buffer.sputc('x'), std::char_traits<char>::eof());
+        EXPECT_EQ(buffer.pubsync(), -1);
+        EXPECT_EQ(buffer.error(), EBADF);
+    }
+    EXPECT_EQ(held(writable), "");
+}
+
+// A number read from a file, then the rest given back: the file's offset
+// is just after the last character taken, whatever errno held before.
+struct GiveBack {
+    const char* name;
+    std::string text;
+    std::int64_t offset;
+};
+
+std::ostream& operator<<(std::ostream& out, const GiveBack& c)
+{
+    return out << c.name;
+}
+
+class GiveBackTest : public testing::TestWithParam<GiveBack> {};
+
+TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
+{
+    const GiveBack& c = GetParam();
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int descriptor = ::fileno(file);
+    ASSERT_EQ(
+        ::write(descriptor, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    {
+        DescriptorBuffer buffer(descriptor);
+        std::istream input(&buffer);
+        int number = 0;
+        input >> number;
+        errno = EBADF;
+        EXPECT_EQ(buffer.give_back(), 0);
+        EXPECT_EQ(buffer.give_back_error(), 0);
+    }
+    EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), c.offset);
+    std::fclose(file);
+}
+
+const GiveBack give_backs[] = {
+    {"AfterTheNumber", "12 34 rest", 2},
+    {"NothingTaken", "abc", 0},
+    {"PastTheFirstBuffer", std::string(5000, ' ') + "7 rest", 5001},
+    {"AllTaken", "12", 2},
+};
+std::string named(const testing::TestParamInfo<GiveBack>& info)
+{
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Files, GiveBackTest, testing::ValuesIn(give_backs), named);
+
+// A pipe keeps what it gave, and that is no failure.
+TEST(DescriptorBufferTest, PipeKeepsWhatItGave)
+{
+    const Pipe pipe;
+    put(pipe, "1 2");
+    DescriptorBuffer buffer(pipe.reader());
+    std::istream input(&buffer);
+    int number = 0;
+    input >> number;
+    EXPECT_EQ(buffer.give_back(), 0);
+    EXPECT_EQ(buffer.give_back_error(), 0);
+    EXPECT_EQ(buffer.error(), 0);
+}
+
+// As std::cin and std::cerr are tied to std::cout: reading the input, and
+// writing an error, first flush what the output holds.
+TEST(ConsoleTest, ReadingFlushesTheOutput)
+{
+    const Pipe in;
+    const Pipe out;
+    const Pipe errors;
+    put(in, "7 ");
+    Console console(in.reader(), out.writer(), errors.writer());
+    console.output() << "x?";
+    EXPECT_EQ(held(out), "");
+    int number = 0;
+    console.input() >> number;
+    EXPECT_EQ(held(out), "x?");
+}
+
+TEST(ConsoleTest, AnErrorFlushesTheOutput)
+{
+    const Pipe in;
+    const Pipe out;
+    const Pipe errors;
+    Console console(in.reader(), out.writer(), errors.writer());
+    console.output() << "answer";
+    console.errors() << "trouble";
+    EXPECT_EQ(held(out), "answer");
+    EXPECT_EQ(held(errors), "");
+}
+
+} // namespace
