@@ -1,18 +1,23 @@
 # The one reader of cmake/architectures.txt.
 #
-#   cmake -P cmake/Architectures.cmake
+#   cmake -P cmake/Architectures.cmake [release|port]
 #     prints the rows, one a line, their fields separated by one space:
-#     debian triplet multiarch qemu rpm division
+#     debian triplet multiarch qemu rpm division kind; with a kind, only
+#     the rows of that kind.
 #   cmake -P cmake/Architectures.cmake native
 #     prints the build machine's row alone: the one of the Debian
 #     architecture that `dpkg --print-architecture` names. Every script
 #     finds the machine's own row so, and runs its programs without qemu.
+#   cmake -P cmake/Architectures.cmake emulator <debian>
+#     prints the command line that runs a program of that architecture on
+#     this machine, one space between words (nothing for the machine's own).
 #   divide_host_architecture()
 #     sets DIVIDE_HOST_DEBIAN to that architecture (empty without dpkg).
 #   divide_architecture(<column> <value> [PREFIX <var>])
 #     finds the first row whose <column> (DEBIAN, TRIPLET, MULTIARCH, QEMU,
-#     RPM or DIVISION) is <value> and sets <var>_<column> for each column
-#     (PREFIX defaults to DIVIDE_ARCH); <var>_FOUND says whether one was.
+#     RPM, DIVISION or KIND) is <value> and sets <var>_<column> for each
+#     column (PREFIX defaults to DIVIDE_ARCH); <var>_FOUND says whether one
+#     was.
 #   divide_build_architecture()
 #     this build's row, by the multiarch folder of its libraries.
 #   divide_emulator([REQUIRED])
@@ -22,10 +27,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
-set(DIVIDE_ARCHITECTURE_COLUMNS DEBIAN TRIPLET MULTIARCH QEMU RPM DIVISION)
+set(DIVIDE_ARCHITECTURE_COLUMNS DEBIAN TRIPLET MULTIARCH QEMU RPM DIVISION KIND)
 
-# Sets <out> to the table's rows, each its fields joined by one space.
+# Sets <out> to the table's rows, each its fields joined by one space; with
+# a kind, only the rows of that kind.
 function(divide_architecture_rows out)
+  set(kinds release port)
+  if(ARGC GREATER 1 AND NOT ARGV1 IN_LIST kinds)
+    message(FATAL_ERROR "cmake/architectures.txt has no kind ${ARGV1}, only: ${kinds}")
+  endif()
   set(table "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/architectures.txt")
   file(STRINGS "${table}" lines)
   list(LENGTH DIVIDE_ARCHITECTURE_COLUMNS wanted)
@@ -39,6 +49,12 @@ function(divide_architecture_rows out)
     list(LENGTH fields count)
     if(NOT count EQUAL wanted)
       message(FATAL_ERROR "${table}: a row of ${count} fields, not ${wanted}: ${line}")
+    endif()
+    list(GET fields -1 kind)
+    if(NOT kind IN_LIST kinds)
+      message(FATAL_ERROR "${table}: a row of no kind (${kinds}): ${line}")
+    elseif(ARGC GREATER 1 AND NOT kind STREQUAL ARGV1)
+      continue()
     endif()
     list(JOIN fields " " row)
     list(APPEND rows "${row}")
@@ -96,14 +112,34 @@ function(divide_host_architecture)
   set(DIVIDE_HOST_DEBIAN "${host}" PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to the command line, as a list, that runs a program of the row
+# found last (DIVIDE_ARCH_*) on this machine: the row's qemu-user by its
+# full path, for the tests start programs through it without a PATH search;
+# empty where qemu-user is not installed. Where the target's C and C++
+# libraries are installed through multiarch, qemu runs on them alone: with
+# -L it would pair the cross sysroot's loader with the multiarch C library,
+# and forked children hang. Otherwise the cross sysroot serves, loader and
+# libraries alike.
+function(divide_qemu out)
+  find_program(DIVIDE_QEMU "${DIVIDE_ARCH_QEMU}")
+  if(NOT DIVIDE_QEMU)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(multiarch "/usr/lib/${DIVIDE_ARCH_MULTIARCH}")
+  set(sysroot "/usr/${DIVIDE_ARCH_TRIPLET}")
+  if(EXISTS "${multiarch}/libc.so.6" AND EXISTS "${multiarch}/libstdc++.so.6")
+    set(${out} "${DIVIDE_QEMU}" PARENT_SCOPE)
+  else()
+    set(${out} "${DIVIDE_QEMU}" -L "${sysroot}" -E "LD_LIBRARY_PATH=${sysroot}/lib" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Sets CMAKE_CROSSCOMPILING_EMULATOR for a cross build for another
 # architecture than the machine's own (which needs none): the one given on
-# the command line, else the row's qemu-user, either by its full path, for
-# the tests start programs through it without a PATH search. Where the target's C and C++ libraries are installed through
-# multiarch, qemu runs on them alone: with -L it would pair the cross
-# sysroot's loader with the multiarch C library, and forked children hang.
-# Otherwise the cross sysroot serves, loader and libraries alike. With
-# REQUIRED, a cross build left without one is an error that says what to do.
+# the command line, else the row's qemu-user (divide_qemu), either by its
+# full path. With REQUIRED, a cross build left without one is an error that
+# says what to do.
 function(divide_emulator)
   cmake_parse_arguments(PARSE_ARGV 0 arg "REQUIRED" "" "")
   if(NOT CMAKE_CROSSCOMPILING)
@@ -127,16 +163,9 @@ function(divide_emulator)
     return()
   endif()
   if(DIVIDE_ARCH_FOUND)
-    find_program(DIVIDE_QEMU "${DIVIDE_ARCH_QEMU}")
-    if(DIVIDE_QEMU)
-      set(multiarch "/usr/lib/${DIVIDE_ARCH_MULTIARCH}")
-      set(sysroot "/usr/${DIVIDE_ARCH_TRIPLET}")
-      if(EXISTS "${multiarch}/libc.so.6" AND EXISTS "${multiarch}/libstdc++.so.6")
-        set(CMAKE_CROSSCOMPILING_EMULATOR "${DIVIDE_QEMU}" PARENT_SCOPE)
-      else()
-        set(CMAKE_CROSSCOMPILING_EMULATOR "${DIVIDE_QEMU}" -L "${sysroot}" -E "LD_LIBRARY_PATH=${sysroot}/lib"
-            PARENT_SCOPE)
-      endif()
+    divide_qemu(emulator)
+    if(emulator)
+      set(CMAKE_CROSSCOMPILING_EMULATOR "${emulator}" PARENT_SCOPE)
       return()
     endif()
     include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Tools.cmake)
@@ -160,6 +189,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       list(APPEND words "${CMAKE_ARGV${i}}")
     endforeach()
   endif()
+  list(LENGTH words count)
   if(words STREQUAL "native")
     divide_host_architecture()
     if(NOT DIVIDE_HOST_DEBIAN)
@@ -176,11 +206,28 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       list(APPEND rows "${DIVIDE_ARCH_${column}}")
     endforeach()
     list(JOIN rows " " text)
-  elseif(words STREQUAL "")
-    divide_architecture_rows(rows)
+  elseif(count EQUAL 2 AND words MATCHES "^emulator;")
+    list(GET words 1 debian)
+    divide_architecture(DEBIAN "${debian}")
+    if(NOT DIVIDE_ARCH_FOUND)
+      message(FATAL_ERROR "cmake/architectures.txt has no architecture ${debian}")
+    endif()
+    divide_host_architecture()
+    set(text "")
+    if(NOT debian STREQUAL DIVIDE_HOST_DEBIAN)
+      divide_qemu(emulator)
+      if(NOT emulator)
+        include(${CMAKE_CURRENT_LIST_DIR}/Tools.cmake)
+        divide_debian_package(package "${DIVIDE_ARCH_QEMU}")
+        message(FATAL_ERROR "${DIVIDE_ARCH_QEMU} is not found (Debian: ${package})")
+      endif()
+      list(JOIN emulator " " text)
+    endif()
+  elseif(count LESS 2 AND NOT words STREQUAL "emulator")
+    divide_architecture_rows(rows ${words})
     list(JOIN rows "\n" text)
   else()
-    message(FATAL_ERROR "usage: cmake -P cmake/Architectures.cmake [native]")
+    message(FATAL_ERROR "usage: cmake -P cmake/Architectures.cmake [release|port|native|emulator <debian>]")
   endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${text}")
 endif()

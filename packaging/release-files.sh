@@ -1,7 +1,7 @@
 #!/bin/sh
 # The one reader of packaging/release-files.txt: prints its rows, one a
 # line, as "name arch kind", the names filled in from FACTS (a build's
-# facts.sh). With KINDs, only the rows of those kinds; with -a ARCH, only
+# facts.sh), a row of arch * once for each release architecture. With KINDs, only the rows of those kinds; with -a ARCH, only
 # those of that architecture; with -f FIELD (name, arch or kind), only that
 # field of each row, and for arch each architecture once, "-" left out.
 # Usage: packaging/release-files.sh FACTS [-a ARCH] [-f FIELD] [KIND...]
@@ -38,12 +38,30 @@ for kind; do
     case $kinds in *" $kind "*) ;; *) fail "no kind $kind" ;; esac
 done
 
+[ -n "${DIVIDE_RELEASE_ARCHITECTURES:-}" ] || fail "$facts names no release architecture"
+
+# The list's rows, a row of arch * once for each release architecture.
+rows() {
+    while read -r name arch kind extra; do
+        case $name in '' | '#'*) continue ;; esac
+        if [ -z "$kind" ] || [ -n "$extra" ]; then
+            fail "$list: a row not of three fields: $name $arch $kind $extra"
+        fi
+        case $arch$name in
+        '*'*@ARCH@*)
+            for each in $DIVIDE_RELEASE_ARCHITECTURES; do
+                echo "$name" "$each" "$kind" | sed "s/@ARCH@/$each/g"
+            done
+            ;;
+        '*'* | *@ARCH@*) fail "$list: $name: @ARCH@ and arch * go together" ;;
+        *) echo "$name $arch $kind" ;;
+        esac
+    done <"$list"
+}
+
+all=$(rows)
 seen=" "
-while read -r name arch kind extra; do
-    case $name in '' | '#'*) continue ;; esac
-    if [ -z "$kind" ] || [ -n "$extra" ]; then
-        fail "$list: a row not of three fields: $name $arch $kind $extra"
-    fi
+while read -r name arch kind; do
     case $kinds in *" $kind "*) ;; *) fail "$list: $name: no kind $kind" ;; esac
     if [ $# -gt 0 ]; then
         case " $* " in *" $kind "*) ;; *) continue ;; esac
@@ -61,4 +79,6 @@ while read -r name arch kind extra; do
         [ "$arch" = - ] || echo "$arch"
         ;;
     esac
-done <"$list"
+done <<EOF
+$all
+EOF

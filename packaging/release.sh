@@ -3,7 +3,8 @@
 # commit, into dist/ (and nothing else there), then lists them with their
 # sizes. Each kind of file has one producer:
 #
-#   source         git archive of the commit
+#   source         packaging/source-archive.sh: git archive of the commit,
+#                  and the RPM build recipe that configure makes
 #   debian-source  packaging/debian-source.sh, from the source archive
 #   deb            packaging/debs.sh, with sbuild from the .dsc, as Debian's
 #                  builders do (build-dist-debian/ARCH/ keeps the logs)
@@ -89,9 +90,8 @@ done
 # shellcheck disable=SC2086 # one word each
 [ -z "$compilers" ] || sh packaging/tools.sh need $compilers
 
-# The source: the commit's tracked files under divide-VERSION/.
-git -c tar.umask=022 archive --format=tar --prefix="divide-$version/" HEAD |
-    gzip -9n >"$dist/divide-$version.tar.gz"
+# The source: the commit's tracked files and the RPM build recipe.
+sh packaging/source-archive.sh "$dist" "build-dist-$native"
 # The Debian source package, from that archive.
 sh packaging/debian-source.sh "$dist" "build-dist-$native" >>"build-dist-$native/release.log" 2>&1 ||
     fail "the Debian source package failed; see build-dist-$native/release.log"

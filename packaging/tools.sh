@@ -33,7 +33,6 @@ rows() {
         cmake -P "$here/../cmake/Architectures.cmake" | while read -r debian triplet _ qemu _; do
             [ "$debian" = "$native" ] || echo "$triplet $qemu"
         done
-        if [ -f "$here/../.ci/ports" ]; then bash "$here/../.ci/ports" --list | cut -d ' ' -f 2-; fi
     )
     while read -r tool package purposes extra; do
         case $tool in '' | '#'*) continue ;; esac

@@ -1,8 +1,9 @@
 # Linux on another architecture with Debian's cross compilers
 # (g++-<triplet>) and their libraries in /usr/<triplet>. DIVIDE_DEBIAN_ARCH
-# names the architecture, a row of cmake/architectures.txt; the presets set
-# it to their own name. This file describes the target only: the emulator
-# that runs its tests is the build's to find.
+# names the architecture, a row of cmake/architectures.txt:
+#   cmake -B build-<debian> --toolchain cmake/toolchains/debian-cross.cmake -DDIVIDE_DEBIAN_ARCH=<debian>
+# This file describes the target only: the emulator that runs its tests is
+# the build's to find.
 if(NOT DIVIDE_DEBIAN_ARCH)
   message(FATAL_ERROR "set DIVIDE_DEBIAN_ARCH to a Debian architecture of cmake/architectures.txt")
 endif()

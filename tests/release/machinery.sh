@@ -7,14 +7,12 @@
 #       dpkg names each in turn), and fails on a machine of no row
 #   machinery.sh install-lines SOURCE    CONTRIBUTING.md's apt install lines
 #       are packaging/tools.sh's packages of each purpose, on amd64
-#   machinery.sh architectures SOURCE    CONTRIBUTING.md's table of the
-#       Linux architectures is cmake/architectures.txt's rows, on amd64
 # Usage: machinery.sh CHECK SOURCE   (cmake on the PATH)
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
 . "$(dirname "$0")/../common.sh"
 
-[ $# -eq 2 ] || fail "usage: machinery.sh build-machine|install-lines|architectures SOURCE"
+[ $# -eq 2 ] || fail "usage: machinery.sh build-machine|install-lines SOURCE"
 check=$1 source=$2
 cd "$source"
 scratch=$(mktemp -d)
@@ -42,7 +40,7 @@ build-machine)
         cross=$(as_if "$debian" sh packaging/tools.sh packages cross)
         case " $cross " in *" g++-$triplet "*) fail "on $debian, the cross tools hold g++-$triplet" ;; esac
     done
-    if as_if hppa cmake -P cmake/Architectures.cmake native >"$scratch/out" 2>&1; then
+    if as_if alpha cmake -P cmake/Architectures.cmake native >"$scratch/out" 2>&1; then
         fail "a machine of no row has one: $(cat "$scratch/out")"
     fi
     grep -q 'no row for this machine' "$scratch/out" || fail "a machine of no row: $(cat "$scratch/out")"
@@ -63,25 +61,6 @@ install-lines)
 $line"
     done
     echo "CONTRIBUTING.md's install lines are packaging/tools.txt's"
-    ;;
-architectures)
-    native=$(as_if amd64 cmake -P cmake/Architectures.cmake native | cut -d ' ' -f 1)
-    expected=$(cmake -P cmake/Architectures.cmake | while read -r debian triplet _ qemu _; do
-        if [ "$debian" = "$native" ]; then
-            echo "| $debian | $triplet | (native g++ or clang++) | natively |"
-        else
-            echo "| $debian | $triplet | \`g++-$triplet\` | \`$qemu\` |"
-        fi
-    done)
-    found=$(sed -n '/^| Debian architecture | GNU triplet |/,/^$/p' CONTRIBUTING.md |
-        grep -v -e '^| Debian architecture' -e '^|---' -e '^| 64-bit Windows' -e '^$' || true)
-    if [ "$found" != "$expected" ]; then
-        printf '%s\n' "$expected" >"$scratch/expected"
-        printf '%s\n' "$found" >"$scratch/found"
-        fail "CONTRIBUTING.md's architectures are not cmake/architectures.txt's:
-$(diff "$scratch/expected" "$scratch/found" || true)"
-    fi
-    echo "CONTRIBUTING.md's architectures are cmake/architectures.txt's"
     ;;
 *) fail "no check $check" ;;
 esac

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Makes the release's source archive, DIST/divide-VERSION.tar.gz: this
+# checkout's last commit, its tracked files under divide-VERSION/, and the
+# RPM build recipe that BUILD's configure made from packaging/divide.spec.in
+# as divide-VERSION/packaging/divide.spec, for rpmbuild -ta. Times are the
+# commit's, owners root and modes 0644 or 0755 whatever the umask, so that
+# it is the same bytes wherever it is made.
+# Usage: packaging/source-archive.sh DIST BUILD   (from the checkout)
+set -eu
+
+fail() {
+    echo "source-archive.sh: $*" >&2
+    exit 1
+}
+
+[ $# -eq 2 ] || fail "usage: packaging/source-archive.sh DIST BUILD"
+dist=$1 build=$2
+[ -f "$build/facts.sh" ] || fail "$build is no configured build tree (no facts.sh)"
+[ -f "$build/divide.spec" ] || fail "$build has no divide.spec: configure it again"
+# shellcheck source=/dev/null # written by configure
+. "$build/facts.sh"
+mkdir -p "$dist"
+git -c tar.umask=022 archive --format=tar \
+    --prefix="divide-$DIVIDE_VERSION/packaging/" --add-file="$build/divide.spec" \
+    --prefix="divide-$DIVIDE_VERSION/" HEAD | gzip -9n >"$dist/divide-$DIVIDE_VERSION.tar.gz"
