@@ -57,7 +57,7 @@ $others"
     echo "every script takes the build machine's row from dpkg's architecture"
     ;;
 install-lines)
-    for purpose in develop cross packages; do
+    for purpose in build develop cross packages; do
         line="    sudo apt install $(as_if amd64 sh packaging/tools.sh packages "$purpose")"
         grep -qxF "$line" CONTRIBUTING.md || fail "CONTRIBUTING.md has no line for $purpose:
 $line"
