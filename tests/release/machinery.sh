@@ -6,7 +6,8 @@
 #       which gives the row that dpkg --print-architecture names (a stand-in
 #       dpkg names each in turn), and fails on a machine of no row
 #   machinery.sh install-lines SOURCE    CONTRIBUTING.md's apt install lines
-#       are packaging/tools.sh's packages of each purpose, on amd64
+#       are packaging/tools.sh's packages of each purpose, on amd64, and the
+#       README's is the build purpose's
 #   machinery.sh architectures SOURCE    CONTRIBUTING.md's table of the
 #       Linux architectures is cmake/architectures.txt's rows, on amd64
 # Usage: machinery.sh CHECK SOURCE   (cmake on the PATH)
@@ -62,7 +63,10 @@ install-lines)
         grep -qxF "$line" CONTRIBUTING.md || fail "CONTRIBUTING.md has no line for $purpose:
 $line"
     done
-    echo "CONTRIBUTING.md's install lines are packaging/tools.txt's"
+    line="    sudo apt update && sudo apt install $(sh packaging/tools.sh packages build)"
+    grep -qxF "$line" README.md || fail "README.md has no line for the build:
+$line"
+    echo "CONTRIBUTING.md's and the README's install lines are packaging/tools.txt's"
     ;;
 architectures)
     native=$(as_if amd64 cmake -P cmake/Architectures.cmake native | cut -d ' ' -f 1)
