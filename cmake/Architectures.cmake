@@ -90,7 +90,7 @@ endfunction()
 # from the compiler (or a cross build is given): the same natively, in a
 # preset's cross build and in one configured the Debian way. A machine of no
 # row (another Debian port, or a system without multiarch) still builds and
-# tests; with DIVIDE_REQUIRE_ARCHITECTURE_ROW, as the presets have it, that is
+# tests; with DIVIDE_REQUIRE_ARCHITECTURE_ROW, as CI's presets have it, that is
 # an error, so that every target of CI is checked by its own instructions.
 macro(divide_build_architecture)
   option(DIVIDE_REQUIRE_ARCHITECTURE_ROW "Fail unless cmake/architectures.txt has a row for the target" OFF)

@@ -6,7 +6,8 @@
 #       which gives the row that dpkg --print-architecture names (a stand-in
 #       dpkg names each in turn), and fails on a machine of no row
 #   machinery.sh install-lines SOURCE    CONTRIBUTING.md's apt install lines
-#       are packaging/tools.sh's packages of each purpose, on amd64
+#       are packaging/tools.sh's packages of each purpose, on amd64, and the
+#       README's is the build purpose's
 # Usage: machinery.sh CHECK SOURCE   (cmake on the PATH)
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
@@ -55,12 +56,15 @@ $others"
     echo "every script takes the build machine's row from dpkg's architecture"
     ;;
 install-lines)
-    for purpose in develop cross packages; do
+    for purpose in build develop cross packages; do
         line="    sudo apt install $(as_if amd64 sh packaging/tools.sh packages "$purpose")"
         grep -qxF "$line" CONTRIBUTING.md || fail "CONTRIBUTING.md has no line for $purpose:
 $line"
     done
-    echo "CONTRIBUTING.md's install lines are packaging/tools.txt's"
+    line="    sudo apt update && sudo apt install $(sh packaging/tools.sh packages build)"
+    grep -qxF "$line" README.md || fail "README.md has no line for the build:
+$line"
+    echo "CONTRIBUTING.md's and the README's install lines are packaging/tools.txt's"
     ;;
 *) fail "no check $check" ;;
 esac

@@ -100,6 +100,16 @@ uninstall)
 $listed
 installed:
 $installed"
+    # And the folder list is exactly the folders the install made: those
+    # under the prefix now that were not there before it.
+    folder_list=$build/install_folders.txt
+    listed=$(LC_ALL=C sort "$folder_list")
+    made=$(find "$prefix" -type d | LC_ALL=C sort | LC_ALL=C comm -23 - "$scratch/before-install")
+    [ "$listed" = "$made" ] ||
+        fail "the folder list is not the folders the install made; listed:
+$listed
+made:
+$made"
     recipe=$(awk '/^To uninstall/ { on = 1 } on && /^    / { print substr($0, 5); found = 1; next }
         found { exit }' "$source/README.md")
     [ -n "$recipe" ] || fail "README.md has no uninstall recipe after \"To uninstall\""
