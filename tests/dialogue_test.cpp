@@ -645,9 +645,10 @@ const Shared shared[] = {
         write_error + reason_line(ENOSPC)},
     {"ReaderAfterNoNumber", R"({ "$@" >/dev/null; cat; } <"$f")", "abc 3\n", "abc 3\n", ""},
     // Nothing taken, so the offset goes back to 0, with errno set by the
-    // failed writes.
-    {"ReaderAfterNoNumberAndNoOutput", R"({ "$@" >&-; cat; } <"$f")", "abc 3\n", "abc 3\n",
-        write_error + reason_line(EBADF)},
+    // failed writes. A library preloaded into every process (libfaketime,
+    // as reprotest runs the build) could take the closed descriptor.
+    {"ReaderAfterNoNumberAndNoOutput", R"({ env -u LD_PRELOAD "$@" >&-; cat; } <"$f")", "abc 3\n",
+        "abc 3\n", write_error + reason_line(EBADF)},
     // The reading is over once x is no number: the input is given back at
     // once, before the prompt for y, at which the program is ended here.
     {"ReaderAfterAnEndWhileWriting", prompt_y_waits.c_str(), "abc 3\n", "abc 3\n", ""},
@@ -669,8 +670,17 @@ bool emulated()
 }
 #endif
 
+// Where another copy of the program is tested, its command may start it in
+// a root of its own or under an emulator: a test of how this machine loads
+// and starts the build's own program cannot be made on it.
+const char* const another_copy = std::getenv("DIVIDE_PROGRAM") != nullptr
+    ? "another copy of the program (DIVIDE_PROGRAM) may run in a root of its own or under an "
+      "emulator"
+    : nullptr;
+
 // The program needs little stack: its buffers are not on it. The kernel
-// puts the environment on the stack too, so the program gets none.
+// puts the environment on the stack too, so the shell that sets the limit
+// and the program get none (nor a preloaded library).
 TEST(DialogueTest, SmallStack)
 {
 #ifdef _WIN32
@@ -680,9 +690,12 @@ TEST(DialogueTest, SmallStack)
         GTEST_SKIP() << cannot_be_made
                      << "qemu-user gives the program a stack of its own, which no limit bounds";
     }
-    const Outcome outcome
-        = run(started_by({"/bin/sh", "-c", R"(ulimit -s 16 && exec /usr/bin/env -i "$@")", "sh"}),
-            "6 2\n");
+    if (another_copy != nullptr) {
+        GTEST_SKIP() << cannot_be_made << another_copy;
+    }
+    const Outcome outcome = run(
+        started_by({"/usr/bin/env", "-i", "/bin/sh", "-c", R"(ulimit -s 16 && exec "$@")", "sh"}),
+        "6 2\n");
     EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "6 divided by 2 is 3" + eol);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
@@ -697,6 +710,9 @@ TEST(DialogueTest, ReasonWithoutText)
 #ifndef NO_ERROR_TEXT
     GTEST_SKIP() << cannot_be_made << "only Linux's loader preloads a library (LD_PRELOAD)";
 #else
+    if (another_copy != nullptr) {
+        GTEST_SKIP() << cannot_be_made << another_copy;
+    }
     // The emulator is told to give the program the variable; AddressSanitizer
     // is told to come after the preloaded library.
     const std::string preload
