@@ -1,0 +1,112 @@
+# shellcheck shell=sh
+# The Debian roots that the Debian packages are built and checked in,
+# made from the machine's own Debian sources and cached: the one place that
+# knows them, sourced by packaging/debs.sh and .ci/debian-package (after
+# tests/common.sh, whose fail it uses), by sh and bash alike:
+#
+#   debian_sources RELEASE  the apt sources of Debian RELEASE, one
+#                           "deb URI SUITE COMPONENT..." a line: the suite,
+#                           its updates and its security archive, as the
+#                           machine's apt has them for its own release
+#                           (/etc/os-release's codename), with RELEASE's
+#                           codename in their place; Debian's own where the
+#                           machine has none of them
+#   debian_mirror RELEASE   the URI of RELEASE's suite itself
+#   debian_root NAME RELEASE KEY MMDEBSTRAP_ARG...
+#                           the path of the root NAME (a file name with its
+#                           extension: bookworm-minbase-amd64.tar.gz) in
+#                           the cache, made by mmdebstrap from RELEASE's
+#                           sources and the arguments, where missing or a
+#                           day old, one maker at a time
+#   debian_stale FILE       true if FILE is missing or a day old
+#
+# A root's file name holds a hash of KEY (the caller's recipe: what else
+# goes in) and of the sources, so a change to either is a new root, and the
+# roots of another recipe or other sources go once a day old (a checkout
+# of another commit may still be using one). The cache is DIVIDE_CACHE
+# (default ~/.cache/divide).
+
+debian_cache=${DIVIDE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/divide}
+mkdir -p "$debian_cache"
+debian_cache=$(cd "$debian_cache" && pwd)
+
+debian_stale() {
+    [ -z "$(find "$1" -mmin -1440 2>/dev/null)" ]
+}
+
+# Every file of /etc/apt/sources.list and sources.list.d, of either format,
+# as apt itself reads them: "URI|SUITE|CODENAME|COMPONENT" for each index
+# of packages (the codename is known once apt has fetched the suite's
+# Release file).
+debian_indexes() {
+    # shellcheck disable=SC2016 # apt-get's own placeholders
+    apt-get indextargets --format '$(REPO_URI)|$(RELEASE)|$(CODENAME)|$(COMPONENT)' \
+        'Identifier: Packages' 2>/dev/null || true
+}
+
+debian_sources() {
+    _own=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+    _sources=
+    [ -z "$_own" ] || _sources=$(debian_indexes | awk -F '|' -v own="$_own" -v release="$1" '
+        {
+            suite = ""
+            for (i = 2; i <= 3; i++)
+                for (kind = 1; kind <= 3; kind++)
+                    if ($i == own suffix[kind]) suite = kind
+            if (suite == "") next
+            key = $1 "|" suite
+            if (!(key in components)) { order[++n] = key; components[key] = "" }
+            if (index(" " components[key] " ", " " $4 " ") == 0) components[key] = components[key] " " $4
+        }
+        BEGIN { suffix[1] = ""; suffix[2] = "-updates"; suffix[3] = "-security" }
+        END {
+            for (kind = 1; kind <= 3; kind++)
+                for (i = 1; i <= n; i++) {
+                    split(order[i], part, "|")
+                    if (part[2] == kind) print "deb " part[1] " " release suffix[kind] components[order[i]]
+                }
+        }')
+    case $_sources in
+    "deb "*) echo "$_sources" ;;
+    *) printf 'deb http://deb.debian.org/debian/ %s main\n' "$1" "$1-updates" &&
+        echo "deb http://deb.debian.org/debian-security/ $1-security main" ;;
+    esac
+}
+
+debian_mirror() {
+    debian_sources "$1" | awk -v suite="$1" '$3 == suite { print $2; exit }'
+}
+
+debian_root() {
+    _root_name=$1 _root_release=$2
+    _root_sources=$(debian_sources "$2")
+    _root_hash=$(printf '%s\n' "$3" "$_root_sources" | sha256sum | cut -c1-12)
+    shift 3
+    _root_base=$debian_cache/${_root_name%%.*}
+    _root_extension=${_root_name#*.}
+    _root_tarball=$_root_base-$_root_hash.$_root_extension
+    (
+        flock 9
+        debian_stale "$_root_tarball" || exit 0
+        # mmdebstrap takes each source as an argument of its own.
+        set -- "$@" "$_root_release" "$_root_base-$_root_hash.new.$_root_extension"
+        while IFS= read -r _root_line; do
+            set -- "$@" "$_root_line"
+        done <<EOF
+$_root_sources
+EOF
+        _root_made=$(date +%s)
+        mmdebstrap "$@" >"$_root_tarball.log" 2>&1 || {
+            tail -n 30 "$_root_tarball.log" >&2
+            fail "mmdebstrap could not make $_root_tarball; its log is $_root_tarball.log"
+        }
+        mv "$_root_base-$_root_hash.new.$_root_extension" "$_root_tarball"
+        for _root_old in "$_root_base"-????????????."$_root_extension"; do
+            [ "$_root_old" = "$_root_tarball" ] || ! debian_stale "$_root_old" ||
+                rm -f "$_root_old" "$_root_old.log" "$_root_old.lock"
+        done
+        echo "${_root_tarball##*/}: made from $(echo "$_root_sources" | wc -l) sources in" \
+            "$(($(date +%s) - _root_made)) s, $(du -m "$_root_tarball" | cut -f1) MB" >&2
+    ) 9>"$_root_tarball.lock" || exit 1
+    echo "$_root_tarball"
+}
