@@ -29,8 +29,8 @@
 # Usage: packaging/debs.sh DIST WORK ARCH...   (from the checkout)
 set -eu
 here=$(dirname "$0")
-# shellcheck source=tests/common.sh
-. "$here/../tests/common.sh"
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 [ $# -ge 3 ] || fail "usage: packaging/debs.sh DIST WORK ARCH..."
 sh "$here/tools.sh" need sbuild mmdebstrap newuidmap dpkg-source flock unshare

@@ -11,11 +11,8 @@
 #                               what CONTRIBUTING's install lines say
 # Usage: sh packaging/tools.sh need|missing|packages WHAT...   (from the checkout)
 set -eu
-
-fail() {
-    echo "tools.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 [ $# -ge 2 ] || fail "usage: tools.sh need|missing|packages WHAT..."
 mode=$1
@@ -28,7 +25,7 @@ list=$here/tools.txt
 rows() {
     targets=$(
         # Without cmake, which is on the list, there is no table to read yet.
-        command -v cmake >/dev/null 2>&1 || exit 0
+        have cmake || exit 0
         native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
         cmake -P "$here/../cmake/Architectures.cmake" | while read -r debian triplet _ qemu _; do
             [ "$debian" = "$native" ] || echo "$triplet $qemu"
@@ -64,7 +61,7 @@ wanted=$(echo "$all" | awk -v wanted=" $* " '{
 here_already() {
     case $1 in
     /*) [ -e "$1" ] ;;
-    *) command -v "$1" >/dev/null 2>&1 ;;
+    *) have "$1" ;;
     esac
 }
 
