@@ -4,20 +4,28 @@
 # knows them, sourced by packaging/debs.sh and .ci/debian-package (after
 # tests/common.sh, whose fail it uses), by sh and bash alike:
 #
-#   debian_sources RELEASE  the apt sources of Debian RELEASE, one
+#   debian_sources RELEASE [ARCH...]
+#                           the apt sources of Debian RELEASE, one
 #                           "deb URI SUITE COMPONENT..." a line: the suite,
 #                           its updates and its security archive, as the
 #                           machine's apt has them for its own release
 #                           (/etc/os-release's codename), with RELEASE's
 #                           codename in their place; Debian's own where the
-#                           machine has none of them
-#   debian_mirror RELEASE   the URI of RELEASE's suite itself
-#   debian_root NAME RELEASE KEY MMDEBSTRAP_ARG...
+#                           machine has none of them. With ARCHs, only the
+#                           suites that have every one: a suite of fewer
+#                           (bookworm-security has no armel) would give the
+#                           machine's architecture libraries newer than
+#                           the target's, which multiarch cannot install
+#                           side by side
+#   debian_architectures RELEASE
+#                           the architectures of RELEASE's suite itself
+#   debian_root NAME RELEASE ARCHS KEY MMDEBSTRAP_ARG...
 #                           the path of the root NAME (a file name with its
 #                           extension: bookworm-minbase-amd64.tar.gz) in
-#                           the cache, made by mmdebstrap from RELEASE's
-#                           sources and the arguments, where missing or a
-#                           day old, one maker at a time
+#                           the cache, made by mmdebstrap from the sources
+#                           of RELEASE for ARCHS (a comma-separated list)
+#                           and the arguments, where missing or a day old,
+#                           one maker at a time
 #   debian_stale FILE       true if FILE is missing or a day old
 #
 # A root's file name holds a hash of KEY (the caller's recipe: what else
@@ -44,7 +52,8 @@ debian_indexes() {
         'Identifier: Packages' 2>/dev/null || true
 }
 
-debian_sources() {
+# Every source of RELEASE, whatever its architectures.
+debian_all_sources() {
     _own=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
     _sources=
     [ -z "$_own" ] || _sources=$(debian_indexes | awk -F '|' -v own="$_own" -v release="$1" '
@@ -73,15 +82,49 @@ debian_sources() {
     esac
 }
 
-debian_mirror() {
-    debian_sources "$1" | awk -v suite="$1" '$3 == suite { print $2; exit }'
+# `debian_suite_architectures URI SUITE`: the architectures of the suite,
+# from its Release file, fetched once a day.
+debian_suite_architectures() {
+    _file=$debian_cache/$(echo "${1#*://}$2" | tr -c 'a-zA-Z0-9.\n-' _).architectures
+    if debian_stale "$_file"; then
+        _log=$(/usr/lib/apt/apt-helper download-file "${1%/}/dists/$2/Release" "$_file.Release" 2>&1) || {
+            echo "$_log" >&2
+            fail "could not fetch ${1%/}/dists/$2/Release"
+        }
+        sed -n 's/^Architectures: //p' "$_file.Release" >"$_file.new"
+        rm "$_file.Release"
+        mv "$_file.new" "$_file"
+    fi
+    cat "$_file"
+}
+
+debian_sources() {
+    _release=$1
+    shift
+    debian_all_sources "$_release" | while read -r _type _uri _suite _components; do
+        _have=" $(debian_suite_architectures "$_uri" "$_suite") "
+        for _arch; do
+            case $_have in *" $_arch "*) ;; *) continue 2 ;; esac
+        done
+        echo "$_type $_uri $_suite $_components"
+    done
+}
+
+debian_architectures() {
+    debian_all_sources "$1" | while read -r _ _uri _suite _; do
+        if [ "$_suite" = "$1" ]; then
+            debian_suite_architectures "$_uri" "$_suite"
+            break
+        fi
+    done
 }
 
 debian_root() {
     _root_name=$1 _root_release=$2
-    _root_sources=$(debian_sources "$2")
-    _root_hash=$(printf '%s\n' "$3" "$_root_sources" | sha256sum | cut -c1-12)
-    shift 3
+    # shellcheck disable=SC2046 # one word each
+    _root_sources=$(debian_sources "$2" $(echo "$3" | tr , ' '))
+    _root_hash=$(printf '%s\n' "$4" "$_root_sources" | sha256sum | cut -c1-12)
+    shift 4
     _root_base=$debian_cache/${_root_name%%.*}
     _root_extension=${_root_name#*.}
     _root_tarball=$_root_base-$_root_hash.$_root_extension

@@ -77,27 +77,10 @@ trap 'exit 1' HUP INT TERM
 tar -C "$scratch" -xf "$debian_tar" debian/control || fail "$debian_tar has no debian/control"
 control=$({ cat "$scratch/debian/control" && sed -n '/^chroot_for() {$/,/^}$/p' "$0"; } | sha256sum | cut -c1-12)
 
-# The architectures a release's mirror has, from its Release file, fetched
-# once a day.
-release_architectures() {
-    file=$debian_cache/$1.architectures
-    if debian_stale "$file"; then
-        mirror=$(debian_mirror "$1")
-        /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/$1/Release" "$scratch/Release" \
-            >"$scratch/download.log" 2>&1 || {
-            cat "$scratch/download.log" >&2
-            fail "could not fetch ${mirror%/}/dists/$1/Release"
-        }
-        sed -n 's/^Architectures: //p' "$scratch/Release" >"$scratch/architectures"
-        mv "$scratch/architectures" "$file"
-    fi
-    cat "$file"
-}
-
 # The first release that has ARCH.
 release_of() {
     for release in $releases; do
-        case " $(release_architectures "$release") " in *" $1 "*)
+        case " $(debian_architectures "$release") " in *" $1 "*)
             echo "$release"
             return
             ;;
@@ -124,7 +107,7 @@ chroot_for() {
             --customize-hook='chroot "$1" apt-get build-dep -y --host-architecture '"$arch"' -P cross,nocheck /tmp/build-deps' \
             --customize-hook='chroot "$1" sh -c '"'apt-get install -y fakeroot libc6-dev:$arch libstdc++-"'$(gcc -dumpversion)'"-dev:$arch'"
     fi
-    debian_root "$release-$native-for-$arch.tar" "$release" "$control" \
+    debian_root "$release-$native-for-$arch.tar" "$release" "$native,$arch" "$control" \
         --variant=buildd --format=tar "$@" --customize-hook='rm -r "$1/tmp/build-deps"'
 }
 
