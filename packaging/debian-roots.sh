@@ -83,17 +83,20 @@ debian_all_sources() {
 }
 
 # `debian_suite_architectures URI SUITE`: the architectures of the suite,
-# from its Release file, fetched once a day.
+# from its Release file, fetched once a day (into a folder of its own, as
+# builds side by side may fetch it at once).
 debian_suite_architectures() {
     _file=$debian_cache/$(echo "${1#*://}$2" | tr -c 'a-zA-Z0-9.\n-' _).architectures
     if debian_stale "$_file"; then
-        _log=$(/usr/lib/apt/apt-helper download-file "${1%/}/dists/$2/Release" "$_file.Release" 2>&1) || {
+        _fetched=$(mktemp -d "$_file.XXXXXX")
+        _log=$(/usr/lib/apt/apt-helper download-file "${1%/}/dists/$2/Release" "$_fetched/Release" 2>&1) || {
+            rm -rf "$_fetched"
             echo "$_log" >&2
             fail "could not fetch ${1%/}/dists/$2/Release"
         }
-        sed -n 's/^Architectures: //p' "$_file.Release" >"$_file.new"
-        rm "$_file.Release"
-        mv "$_file.new" "$_file"
+        sed -n 's/^Architectures: //p' "$_fetched/Release" >"$_fetched/architectures"
+        mv "$_fetched/architectures" "$_file"
+        rm -rf "$_fetched"
     fi
     cat "$_file"
 }
