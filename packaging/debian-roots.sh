@@ -149,7 +149,7 @@ EOF
         mv "$_root_base-$_root_hash.new.$_root_extension" "$_root_tarball"
         for _root_old in "$_root_base"-????????????."$_root_extension"; do
             [ "$_root_old" = "$_root_tarball" ] || ! debian_stale "$_root_old" ||
-                rm -f "$_root_old" "$_root_old.log" "$_root_old.lock"
+                rm -f "$_root_old" "$_root_old.log"
         done
         echo "${_root_tarball##*/}: made from $(echo "$_root_sources" | wc -l) sources in" \
             "$(($(date +%s) - _root_made)) s, $(du -m "$_root_tarball" | cut -f1) MB" >&2
