@@ -1,34 +1,23 @@
 # What configure needs and lacks, named with its Debian package from
-# packaging/tools.txt, the one list of them (packaging/tools.sh reads it
-# for the scripts).
+# packaging/tools.txt, the one list of them, as its one reader
+# packaging/tools.sh finds it.
 #
 #   divide_debian_package(<var> <tool>)
 #     sets <var> to the Debian package of <tool> (a command, or a file's
-#     absolute path), the list's placeholders matched too; empty if none.
+#     absolute path), the list's placeholders matched too; empty if none,
+#     or where there is no sh to ask.
 #   divide_missing(<tool> <what needs it>...)
 #     stops configure: <tool> is not found, and which package has it.
 
 function(divide_debian_package out tool)
-  file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/tools.txt" lines REGEX "^[^#]")
-  foreach(line IN LISTS lines)
-    string(REGEX MATCHALL "[^ \t]+" fields "${line}")
-    list(LENGTH fields count)
-    if(NOT count EQUAL 3)
-      continue()
-    endif()
-    list(GET fields 0 name)
-    list(GET fields 1 package)
-    # <triplet> stands for a GNU triplet of Linux, <qemu> for a qemu-user program.
-    string(REGEX REPLACE "([][+.*^$?|()])" "\\\\\\1" pattern "${name}")
-    string(REPLACE "<triplet>" "([a-z0-9_]+-linux-[a-z0-9_]+)" pattern "${pattern}")
-    string(REPLACE "<qemu>" "qemu-[a-z0-9_]+" pattern "${pattern}")
-    if(tool MATCHES "^${pattern}$")
-      string(REPLACE "<triplet>" "${CMAKE_MATCH_1}" package "${package}")
-      set(${out} "${package}" PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${out} "" PARENT_SCOPE)
+  set(package "")
+  find_program(_divide_sh sh)
+  if(_divide_sh)
+    execute_process(COMMAND "${_divide_sh}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/tools.sh"
+                            package "${tool}"
+      OUTPUT_VARIABLE package OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  set(${out} "${package}" PARENT_SCOPE)
 endfunction()
 
 function(divide_missing tool)

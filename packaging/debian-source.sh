@@ -12,11 +12,8 @@
 # the builder's clock, umask and folder leave no trace.
 # Usage: packaging/debian-source.sh DIST [BUILD]   (run from the checkout)
 set -eu
-
-fail() {
-    echo "debian-source.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then fail "usage: packaging/debian-source.sh DIST [BUILD]"; fi
 dist=$1

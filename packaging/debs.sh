@@ -15,10 +15,11 @@
 # A chroot is a tarball of a Debian release that has the architecture (the
 # first of DIVIDE_DEBIAN_RELEASES, "bookworm trixie", whose mirror lists it:
 # Debian 12 has no riscv64), made by mmdebstrap --variant=buildd from the
-# machine's configured mirror with the build-dependencies for that target
-# already installed. They are kept in DIVIDE_CACHE (default
-# ~/.cache/divide), and made again when a day old or when the source
-# package's debian/control or the recipe changes.
+# machine's own Debian sources (the suite, its updates and its security
+# archive: packaging/debian-roots.sh) with the build-dependencies for that
+# target already installed. They are kept in DIVIDE_CACHE (default
+# ~/.cache/divide), and made again when a day old or when the sources, the
+# source package's debian/control or the recipe change.
 #
 # Unshare mode needs user namespaces, and a line for the user running it
 # (root too) in /etc/subuid and /etc/subgid, such as root:100000:65536:
@@ -27,14 +28,11 @@
 # all.
 # Usage: packaging/debs.sh DIST WORK ARCH...   (from the checkout)
 set -eu
-
-fail() {
-    echo "debs.sh: $*" >&2
-    exit 1
-}
+here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 [ $# -ge 3 ] || fail "usage: packaging/debs.sh DIST WORK ARCH..."
-here=$(dirname "$0")
 sh "$here/tools.sh" need sbuild mmdebstrap newuidmap dpkg-source flock unshare
 # Unshare mode maps the user to subordinate ids, in a user namespace.
 user=$(id -un)
@@ -52,9 +50,8 @@ mkdir -p "$1" "$2"
 dist=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
 shift 2
-cache=${DIVIDE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/divide}
-mkdir -p "$cache"
-cache=$(cd "$cache" && pwd)
+# shellcheck source=packaging/debian-roots.sh
+. "$here/debian-roots.sh"
 releases=${DIVIDE_DEBIAN_RELEASES:-bookworm trixie}
 native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
 
@@ -71,7 +68,7 @@ debian_tar=$dist/$(sed -n "s/^ [0-9a-f]\{64\} [0-9]* \(.*\.debian\.tar\.[a-z]*\)
 [ -f "$debian_tar" ] || fail "$dsc names no debian.tar that $dist holds"
 
 # The chroots hold the build-dependencies that debian/control names, made
-# by chroot_for below: a change to either is a new chroot.
+# by chroot_for below: a change to either is a new chroot (debian_root's KEY).
 scratch=$(mktemp -d)
 # shellcheck source=packaging/jobs.sh
 . "$here/jobs.sh"
@@ -80,35 +77,10 @@ trap 'exit 1' HUP INT TERM
 tar -C "$scratch" -xf "$debian_tar" debian/control || fail "$debian_tar has no debian/control"
 control=$({ cat "$scratch/debian/control" && sed -n '/^chroot_for() {$/,/^}$/p' "$0"; } | sha256sum | cut -c1-12)
 
-# shellcheck disable=SC2016 # apt-get's own placeholder
-mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Codename: bookworm' 'Component: main' | head -n 1)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
-
-# True if FILE is missing or a day old.
-stale() {
-    [ -z "$(find "$1" -mmin -1440 2>/dev/null)" ]
-}
-
-# The architectures a release's mirror has, from its Release file, fetched
-# once a day.
-release_architectures() {
-    file=$cache/$1.architectures
-    if stale "$file"; then
-        /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/$1/Release" "$scratch/Release" \
-            >"$scratch/download.log" 2>&1 || {
-            cat "$scratch/download.log" >&2
-            fail "could not fetch ${mirror%/}/dists/$1/Release"
-        }
-        sed -n 's/^Architectures: //p' "$scratch/Release" >"$scratch/architectures"
-        mv "$scratch/architectures" "$file"
-    fi
-    cat "$file"
-}
-
 # The first release that has ARCH.
 release_of() {
     for release in $releases; do
-        case " $(release_architectures "$release") " in *" $1 "*)
+        case " $(debian_architectures "$release") " in *" $1 "*)
             echo "$release"
             return
             ;;
@@ -118,42 +90,25 @@ release_of() {
 }
 
 # `chroot_for ARCH RELEASE`: the path of the chroot that builds for ARCH,
-# made first where it is missing or stale, one maker at a time.
+# made first where it is missing or stale.
 # shellcheck disable=SC2016 # the $1 and $(...) of its hooks are theirs
 chroot_for() {
     arch=$1 release=$2
-    tarball=$cache/$release-$native-for-$arch-$control.tar
-    (
-        flock 9
-        stale "$tarball" || exit 0
-        # mmdebstrap runs each hook with sh, the chroot's path as $1.
-        set -- --customize-hook='mkdir "$1/tmp/build-deps"' \
-            --customize-hook="copy-in $scratch/debian /tmp/build-deps"
-        if [ "$arch" = "$native" ]; then
-            set -- --architectures="$native" "$@" \
-                --customize-hook='chroot "$1" apt-get build-dep -y /tmp/build-deps'
-        else
-            # What sbuild adds for a cross build is there too: the target's
-            # C and C++ libraries (of the release's own compiler) and fakeroot.
-            set -- --architectures="$native,$arch" --include="crossbuild-essential-$arch" "$@" \
-                --customize-hook='chroot "$1" apt-get build-dep -y --host-architecture '"$arch"' -P cross,nocheck /tmp/build-deps' \
-                --customize-hook='chroot "$1" sh -c '"'apt-get install -y fakeroot libc6-dev:$arch libstdc++-"'$(gcc -dumpversion)'"-dev:$arch'"
-        fi
-        made=$(date +%s)
-        mmdebstrap --variant=buildd --format=tar "$@" --customize-hook='rm -r "$1/tmp/build-deps"' \
-            "$release" "$tarball.new" "$mirror" >"$tarball.log" 2>&1 || {
-            tail -n 30 "$tarball.log" >&2
-            fail "mmdebstrap could not make $tarball; its log is $tarball.log"
-        }
-        mv "$tarball.new" "$tarball"
-        # The chroots of another debian/control or recipe go once a day old:
-        # a checkout of another commit may still be using one.
-        for old in "$cache/$release-$native-for-$arch-"*.tar; do
-            [ "$old" = "$tarball" ] || ! stale "$old" || rm -f "$old" "$old.log"
-        done
-        echo "$arch: chroot $release made in $(($(date +%s) - made)) s, $(du -m "$tarball" | cut -f1) MB" >&2
-    ) 9>"$tarball.lock"
-    echo "$tarball"
+    # mmdebstrap runs each hook with sh, the chroot's path as $1.
+    set -- --customize-hook='mkdir "$1/tmp/build-deps"' \
+        --customize-hook="copy-in $scratch/debian /tmp/build-deps"
+    if [ "$arch" = "$native" ]; then
+        set -- --architectures="$native" "$@" \
+            --customize-hook='chroot "$1" apt-get build-dep -y /tmp/build-deps'
+    else
+        # What sbuild adds for a cross build is there too: the target's
+        # C and C++ libraries (of the release's own compiler) and fakeroot.
+        set -- --architectures="$native,$arch" --include="crossbuild-essential-$arch" "$@" \
+            --customize-hook='chroot "$1" apt-get build-dep -y --host-architecture '"$arch"' -P cross,nocheck /tmp/build-deps' \
+            --customize-hook='chroot "$1" sh -c '"'apt-get install -y fakeroot libc6-dev:$arch libstdc++-"'$(gcc -dumpversion)'"-dev:$arch'"
+    fi
+    debian_root "$release-$native-for-$arch.tar" "$release" "$native,$arch" "$control" \
+        --variant=buildd --format=tar "$@" --customize-hook='rm -r "$1/tmp/build-deps"'
 }
 
 # `build ARCH`: the .deb of ARCH in WORK/ARCH/, by sbuild in its chroot.

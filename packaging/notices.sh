@@ -8,11 +8,8 @@
 # the release's own builds, so the notices are those of what went in.
 # Usage: packaging/notices.sh BUILD OUT
 set -eu
-
-fail() {
-    echo "notices.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 [ $# -eq 2 ] || fail "usage: notices.sh BUILD OUT"
 build=$1 out=$2

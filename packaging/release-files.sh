@@ -6,11 +6,8 @@
 # field of each row, and for arch each architecture once, "-" left out.
 # Usage: packaging/release-files.sh FACTS [-a ARCH] [-f FIELD] [KIND...]
 set -eu
-
-fail() {
-    echo "release-files.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 usage="usage: release-files.sh FACTS [-a ARCH] [-f name|arch|kind] [KIND...]"
 [ $# -ge 1 ] || fail "$usage"

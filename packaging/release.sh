@@ -23,11 +23,8 @@
 # each architecture that an RPM or a portable program is built for here.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu
-
-fail() {
-    echo "release.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 if [ ! -f packaging/release.sh ] || [ ! -f CMakeLists.txt ]; then
     fail "run it from the top of the checkout, as packaging/release.sh"

@@ -16,11 +16,8 @@
 # by side (packaging/jobs.sh), each to its end.
 # Usage: packaging/rpm.sh DIST BUILD...   (SOURCE_DATE_EPOCH set)
 set -eu
-
-fail() {
-    echo "rpm.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 [ $# -ge 2 ] || fail "usage: rpm.sh DIST BUILD..."
 dist=$(cd "$1" && pwd)

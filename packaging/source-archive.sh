@@ -7,11 +7,8 @@
 # it is the same bytes wherever it is made.
 # Usage: packaging/source-archive.sh DIST BUILD   (from the checkout)
 set -eu
-
-fail() {
-    echo "source-archive.sh: $*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
 [ $# -eq 2 ] || fail "usage: packaging/source-archive.sh DIST BUILD"
 dist=$1 build=$2

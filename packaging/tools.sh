@@ -9,26 +9,55 @@
 #                               a line, for apt-get install
 #   tools.sh packages WHAT...   prints every package, sorted, on one line:
 #                               what CONTRIBUTING's install lines say
-# Usage: sh packaging/tools.sh need|missing|packages WHAT...   (from the checkout)
+#   tools.sh package TOOL       prints the Debian package of TOOL (a
+#                               command, or a file's absolute path), the
+#                               placeholders standing for any triplet and
+#                               qemu; nothing if the list has none (for
+#                               cmake/Tools.cmake, which names it when
+#                               configure finds TOOL missing)
+# Usage: sh packaging/tools.sh need|missing|packages|package WHAT...   (from the checkout)
 set -eu
+# shellcheck source=SCRIPTDIR/../tests/common.sh
+. "$(dirname "$0")/../tests/common.sh"
 
-fail() {
-    echo "tools.sh: $*" >&2
-    exit 1
-}
-
-[ $# -ge 2 ] || fail "usage: tools.sh need|missing|packages WHAT..."
+usage="usage: tools.sh need|missing|packages WHAT..., or tools.sh package TOOL"
+[ $# -ge 2 ] || fail "$usage"
 mode=$1
 shift
 here=$(dirname "$0")
 list=$here/tools.txt
+
+# The package of a tool, by each row's tool as a pattern: <triplet> a GNU
+# triplet of Linux, filled into the package too, <qemu> a qemu-user program.
+if [ "$mode" = package ]; then
+    [ $# -eq 1 ] || fail "$usage"
+    awk -v tool="$1" '
+        $1 == "" || $1 ~ /^#/ { next }
+        {
+            pattern = $1
+            gsub(/[][\\.*+?^$(){}|]/, "\\\\&", pattern)
+            triplet = index(pattern, "<triplet>")
+            sub(/<triplet>/, "[a-z0-9_]+-linux-[a-z0-9_]+", pattern)
+            gsub(/<qemu>/, "qemu-[a-z0-9_]+", pattern)
+            if (tool !~ "^" pattern "$") next
+            package = $2
+            if (triplet) {
+                before = substr($1, 1, index($1, "<triplet>") - 1)
+                after = substr($1, index($1, "<triplet>") + 9)
+                sub(/<triplet>/, substr(tool, length(before) + 1, length(tool) - length(before) - length(after)), package)
+            }
+            print package
+            exit
+        }' "$list"
+    exit 0
+fi
 
 # `rows`: "tool package purposes" of the list, the placeholders filled in
 # for each cross target.
 rows() {
     targets=$(
         # Without cmake, which is on the list, there is no table to read yet.
-        command -v cmake >/dev/null 2>&1 || exit 0
+        have cmake || exit 0
         native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
         cmake -P "$here/../cmake/Architectures.cmake" | while read -r debian triplet _ qemu _; do
             [ "$debian" = "$native" ] || echo "$triplet $qemu"
@@ -64,7 +93,7 @@ wanted=$(echo "$all" | awk -v wanted=" $* " '{
 here_already() {
     case $1 in
     /*) [ -e "$1" ] ;;
-    *) command -v "$1" >/dev/null 2>&1 ;;
+    *) have "$1" ;;
     esac
 }
 
@@ -84,5 +113,5 @@ missing)
 packages)
     echo "$wanted" | cut -d ' ' -f 2 | sort -u | tr '\n' ' ' | sed 's/ $/\n/'
     ;;
-*) fail "usage: tools.sh need|missing|packages WHAT..." ;;
+*) fail "$usage" ;;
 esac

@@ -1,15 +1,20 @@
 # shellcheck shell=sh
-# What the project's check scripts share, for POSIX sh; each sources it
-# from its own folder (tests/, tests/release/, .ci/):
-#   . "$(dirname "$0")/common.sh"
+# What the project's scripts share, for POSIX sh and bash alike: the check
+# scripts of tests/, the scripts of packaging/ and of .ci/, and the Debian
+# package's autopkgtest, which runs in the unpacked source. It is here, at
+# the bottom of the layers (.ci/ runs packaging/, which runs the build and
+# its tests), so that each of them may source it; each does so from its
+# own folder:
+#   . "$(dirname "$0")/../tests/common.sh"
 #
-#   fail WORDS...   says "FAIL: WORDS" on standard error, and exits 1
+#   fail WORDS...   says "NAME: WORDS" on standard error, NAME the running
+#                   script's, and exits 1
 #   skip WORDS...   says "skipped: WORDS" on standard error, and exits 77,
 #                   the status the tests take as skipped (SKIP_RETURN_CODE)
 #   have COMMAND    whether COMMAND is found
 
 fail() {
-    echo "FAIL: $*" >&2
+    echo "${0##*/}: $*" >&2
     exit 1
 }
 

@@ -5,6 +5,7 @@
 #   man_page.sh dated PAGE EPOCH
 #       its date (.TH) is the release's, the day of EPOCH (seconds since
 #       1970) in UTC, whatever the build's clock says.
+set -eu
 # shellcheck source=SCRIPTDIR/common.sh
 . "$(dirname "$0")/common.sh"
 checker=$1

@@ -7,6 +7,7 @@
 #   INSTRUCTIONS: the target's division instructions as objdump names them,
 #   an extended regular expression.   (exit 77: skipped)
 # OBJDUMP and NM are the target's, which can read its machine code.
+set -eu
 # shellcheck source=SCRIPTDIR/common.sh
 . "$(dirname "$0")/common.sh"
 objdump=$1

@@ -3,6 +3,7 @@
 # only KERNEL32, the C runtime (msvcrt, or the UCRT) and ADVAPI32 (where the
 # stack protector seeds its canary from the system's random numbers).
 # Usage: windows_imports.sh OBJDUMP PROGRAM
+set -eu
 # shellcheck source=SCRIPTDIR/common.sh
 . "$(dirname "$0")/common.sh"
 objdump=$1

@@ -3,6 +3,7 @@
 # version, its date (seconds since 1970) and its maintainer as the build
 # states them.
 # Usage: changelog.sh CHANGELOG VERSION EPOCH MAINTAINER   (exit 77: dpkg-dev is missing)
+set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
 . "$(dirname "$0")/../common.sh"
 changelog=$1 version=$2 epoch=$3 maintainer=$4
