@@ -1,0 +1,11 @@
+# The words given after the script to `cmake -P FILE WORD...`, in `out`.
+function(divide_script_words out)
+  set(words "")
+  if(CMAKE_ARGC GREATER 3)
+    math(EXPR last "${CMAKE_ARGC} - 1")
+    foreach(i RANGE 3 ${last})
+      list(APPEND words "${CMAKE_ARGV${i}}")
+    endforeach()
+  endif()
+  set(${out} "${words}" PARENT_SCOPE)
+endfunction()
