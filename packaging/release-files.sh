@@ -1,8 +1,9 @@
 #!/bin/sh
 # The one reader of packaging/release-files.txt: prints its rows, one a
 # line, as "name arch kind", the names filled in from FACTS (a build's
-# facts.sh), a row of arch * once for each release architecture. With KINDs, only the rows of those kinds; with -a ARCH, only
-# those of that architecture; with -f FIELD (name, arch or kind), only that
+# facts.sh), a row of arch * once for each release architecture. With
+# KINDs, only the rows of those kinds; with -a ARCH, only those of that
+# architecture; with -f FIELD (name, arch or kind), only that
 # field of each row, and for arch each architecture once, "-" left out.
 # Usage: packaging/release-files.sh FACTS [-a ARCH] [-f FIELD] [KIND...]
 set -eu
