@@ -1,0 +1,41 @@
+# Removes what `cmake --install` of the build folder BUILD wrote: the files
+# of its install_manifest.txt, then the folders of its install_folders.txt
+# (deepest first) that are empty now. A folder that was there before the
+# install is on neither list, so it stays.
+#
+#   cmake -D BUILD=<build folder> -P cmake/Uninstall.cmake   (the uninstall target)
+foreach(list install_manifest.txt install_folders.txt)
+  if(NOT EXISTS "${BUILD}/${list}")
+    message(FATAL_ERROR "${BUILD}/${list} not found: nothing was installed from this build folder")
+  endif()
+endforeach()
+
+file(STRINGS "${BUILD}/install_manifest.txt" files)
+foreach(file IN LISTS files)
+  if(NOT EXISTS "${file}" AND NOT IS_SYMLINK "${file}")
+    message(STATUS "Not there: ${file}")
+    continue()
+  endif()
+  message(STATUS "Removing: ${file}")
+  file(REMOVE "${file}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(FATAL_ERROR "could not remove ${file}")
+  endif()
+endforeach()
+
+file(STRINGS "${BUILD}/install_folders.txt" folders)
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY "${folder}" OR IS_SYMLINK "${folder}")
+    continue()
+  endif()
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  if(left)
+    message(STATUS "Kept, not empty: ${folder}")
+    continue()
+  endif()
+  message(STATUS "Removing folder: ${folder}")
+  file(REMOVE_RECURSE "${folder}")
+  if(IS_DIRECTORY "${folder}")
+    message(FATAL_ERROR "could not remove the folder ${folder}")
+  endif()
+endforeach()
