@@ -1,22 +1,29 @@
 # What configure needs and lacks, named with its Debian package from
-# packaging/tools.txt, the one list of them, as its one reader
-# packaging/tools.sh finds it.
+# cmake/tools.txt, the list of every tool the project uses (the scripts
+# read it through packaging/tools.sh).
 #
 #   divide_debian_package(<var> <tool>)
 #     sets <var> to the Debian package of <tool> (a command, or a file's
-#     absolute path), the list's placeholders matched too; empty if none,
-#     or where there is no sh to ask.
+#     absolute path), by each row's tool as a pattern: <triplet> a GNU
+#     triplet of Linux, filled into the package too, <qemu> a qemu-user
+#     program; empty if no row has it.
 #   divide_missing(<tool> <what needs it>...)
 #     stops configure: <tool> is not found, and which package has it.
 
 function(divide_debian_package out tool)
   set(package "")
-  find_program(_divide_sh sh)
-  if(_divide_sh)
-    execute_process(COMMAND "${_divide_sh}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/tools.sh"
-                            package "${tool}"
-      OUTPUT_VARIABLE package OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
+  file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tools.txt" rows REGEX "^[^# \t]")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^([^ \t]+)[ \t]+([^ \t]+)" fields "${row}")
+    set(row_package "${CMAKE_MATCH_2}")
+    string(REGEX REPLACE "([][+.*?^$(){}|\\])" "\\\\\\1" pattern "${CMAKE_MATCH_1}")
+    string(REPLACE "<triplet>" "([a-z0-9_]+-linux-[a-z0-9_]+)" pattern "${pattern}")
+    string(REPLACE "<qemu>" "qemu-[a-z0-9_]+" pattern "${pattern}")
+    if(tool MATCHES "^${pattern}$")
+      string(REPLACE "<triplet>" "${CMAKE_MATCH_1}" package "${row_package}")
+      break()
+    endif()
+  endforeach()
   set(${out} "${package}" PARENT_SCOPE)
 endfunction()
 

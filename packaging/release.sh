@@ -19,7 +19,7 @@
 # SHA256SUMS. The builds are made in build-dist-*/, side by side
 # (packaging/jobs.sh: each one runs to its end, and every failure is named
 # with its log); the names and versions come from their facts.sh. It needs
-# the tools of packaging/tools.txt for packages, and the cross compiler of
+# the tools of cmake/tools.txt for packages, and the cross compiler of
 # each architecture that an RPM or a portable program is built for here.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
 set -eu

@@ -1,56 +1,26 @@
 #!/bin/sh
-# The one reader of packaging/tools.txt, for scripts. Each WHAT is a purpose
-# of the list (build, develop, cross, packages, ci) or a tool of it, its
-# placeholders filled in for each cross target.
+# The scripts' reader of cmake/tools.txt, the list of every tool the project
+# uses (configure reads it for itself, cmake/Tools.cmake). Each WHAT is a
+# purpose of the list (build, develop, cross, packages, ci) or a tool of it,
+# its placeholders filled in for each cross target.
 #
 #   tools.sh need WHAT...       fails, naming each missing tool with its
 #                               Debian package, unless all are here
 #   tools.sh missing WHAT...    prints the packages of the missing ones, one
 #                               a line, for apt-get install
-#   tools.sh packages WHAT...   prints every package, sorted, on one line:
-#                               what CONTRIBUTING's install lines say
-#   tools.sh package TOOL       prints the Debian package of TOOL (a
-#                               command, or a file's absolute path), the
-#                               placeholders standing for any triplet and
-#                               qemu; nothing if the list has none (for
-#                               cmake/Tools.cmake, which names it when
-#                               configure finds TOOL missing)
-# Usage: sh packaging/tools.sh need|missing|packages|package WHAT...   (from the checkout)
+#   tools.sh packages WHAT...   prints every package, sorted, on one line,
+#                               for apt install
+# Usage: sh packaging/tools.sh need|missing|packages WHAT...   (from the checkout)
 set -eu
 # shellcheck source=SCRIPTDIR/../tests/common.sh
 . "$(dirname "$0")/../tests/common.sh"
 
-usage="usage: tools.sh need|missing|packages WHAT..., or tools.sh package TOOL"
+usage="usage: tools.sh need|missing|packages WHAT..."
 [ $# -ge 2 ] || fail "$usage"
 mode=$1
 shift
 here=$(dirname "$0")
-list=$here/tools.txt
-
-# The package of a tool, by each row's tool as a pattern: <triplet> a GNU
-# triplet of Linux, filled into the package too, <qemu> a qemu-user program.
-if [ "$mode" = package ]; then
-    [ $# -eq 1 ] || fail "$usage"
-    awk -v tool="$1" '
-        $1 == "" || $1 ~ /^#/ { next }
-        {
-            pattern = $1
-            gsub(/[][\\.*+?^$(){}|]/, "\\\\&", pattern)
-            triplet = index(pattern, "<triplet>")
-            sub(/<triplet>/, "[a-z0-9_]+-linux-[a-z0-9_]+", pattern)
-            gsub(/<qemu>/, "qemu-[a-z0-9_]+", pattern)
-            if (tool !~ "^" pattern "$") next
-            package = $2
-            if (triplet) {
-                before = substr($1, 1, index($1, "<triplet>") - 1)
-                after = substr($1, index($1, "<triplet>") + 9)
-                sub(/<triplet>/, substr(tool, length(before) + 1, length(tool) - length(before) - length(after)), package)
-            }
-            print package
-            exit
-        }' "$list"
-    exit 0
-fi
+list=$here/../cmake/tools.txt
 
 # `rows`: "tool package purposes" of the list, the placeholders filled in
 # for each cross target.
