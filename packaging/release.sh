@@ -15,10 +15,10 @@
 #   checksums      sha256sum of all the others
 #
 # Every byte comes from the commit: times are the commit's, owners root, and
-# the builder's umask and folder leave no trace, so two runs give the same
-# SHA256SUMS. The builds are made in build-dist-*/, side by side
-# (packaging/jobs.sh: each one runs to its end, and every failure is named
-# with its log); the names and versions come from their facts.sh. It needs
+# the builder's umask, folder, time zone, locale and clock leave no trace,
+# so two runs give the same SHA256SUMS. The builds are made in
+# build-dist-*/, side by side (packaging/jobs.sh: each one runs to its end,
+# and every failure is named with its log); the names and versions come from their facts.sh. It needs
 # the tools of packaging/tools.txt for packages, and the cross compiler of
 # each architecture that an RPM or a portable program is built for here.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
