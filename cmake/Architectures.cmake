@@ -1,16 +1,22 @@
 # The one reader of cmake/architectures.txt.
 #
-#   cmake -P cmake/Architectures.cmake [release|port]
-#     prints the rows, one a line, their fields separated by one space:
-#     debian triplet multiarch qemu rpm division kind; with a kind, only
-#     the rows of that kind.
-#   cmake -P cmake/Architectures.cmake native
-#     prints the build machine's row alone: the one of the Debian
-#     architecture that `dpkg --print-architecture` names. Every script
-#     finds the machine's own row so, and runs its programs without qemu.
-#   cmake -P cmake/Architectures.cmake emulator <debian>
+#   cmake -P cmake/Architectures.cmake [ROWS] [COLUMN...]
+#     prints rows of the table, one a line, their fields separated by one
+#     space. ROWS is release or port (the rows of that kind), native (the
+#     build machine's row: the one of the Debian architecture that `dpkg
+#     --print-architecture` names, whose programs run without qemu) or a
+#     Debian architecture (its row); without it, every row. Each COLUMN
+#     (debian triplet multiarch qemu rpm division kind) is a field to print,
+#     in the order given; without one, all seven. So a script reads a field
+#     by its name: `cmake -P cmake/Architectures.cmake native debian`.
+#   cmake -P cmake/Architectures.cmake emulator <debian> [<root>]
 #     prints the command line that runs a program of that architecture on
-#     this machine, one space between words (nothing for the machine's own).
+#     this machine, one space between words (nothing for the machine's own);
+#     with a root, one that takes the program's loader and libraries from
+#     that folder, as a chroot would.
+#   divide_architecture_columns(<out> <rows> <column>...)
+#     sets <out> to the rows (as divide_architecture_rows gives them) with
+#     only the fields of those columns (DEBIAN ... KIND), in that order.
 #   divide_host_architecture()
 #     sets DIVIDE_HOST_DEBIAN to that architecture (empty without dpkg).
 #   divide_architecture(<column> <value> [PREFIX <var>])
@@ -60,6 +66,29 @@ function(divide_architecture_rows out)
     list(APPEND rows "${row}")
   endforeach()
   set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
+function(divide_architecture_columns out rows)
+  set(indexes "")
+  foreach(column IN LISTS ARGN)
+    list(FIND DIVIDE_ARCHITECTURE_COLUMNS "${column}" index)
+    if(index LESS 0)
+      message(FATAL_ERROR "cmake/architectures.txt has no column ${column}")
+    endif()
+    list(APPEND indexes ${index})
+  endforeach()
+  set(picked_rows "")
+  foreach(row IN LISTS rows)
+    string(REPLACE " " ";" fields "${row}")
+    set(picked "")
+    foreach(index IN LISTS indexes)
+      list(GET fields ${index} field)
+      list(APPEND picked "${field}")
+    endforeach()
+    list(JOIN picked " " row)
+    list(APPEND picked_rows "${row}")
+  endforeach()
+  set(${out} "${picked_rows}" PARENT_SCOPE)
 endfunction()
 
 function(divide_architecture column value)
@@ -120,10 +149,16 @@ endfunction()
 # -L it would pair the cross sysroot's loader with the multiarch C library,
 # and forked children hang. Otherwise the cross sysroot serves, loader and
 # libraries alike.
+# With ROOT, the loader and libraries are that folder's alone.
 function(divide_qemu out)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ROOT" "")
   find_program(DIVIDE_QEMU "${DIVIDE_ARCH_QEMU}")
   if(NOT DIVIDE_QEMU)
     set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(arg_ROOT)
+    set(${out} "${DIVIDE_QEMU}" -L "${arg_ROOT}" PARENT_SCOPE)
     return()
   endif()
   set(multiarch "/usr/lib/${DIVIDE_ARCH_MULTIARCH}")
@@ -181,28 +216,21 @@ function(divide_emulator)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  # The words after the script: cmake -P FILE native.
+  # The words after the script: cmake -P FILE native debian.
   include(${CMAKE_CURRENT_LIST_DIR}/ScriptWords.cmake)
   divide_script_words(words)
   list(LENGTH words count)
-  if(words STREQUAL "native")
-    divide_host_architecture()
-    if(NOT DIVIDE_HOST_DEBIAN)
-      message(FATAL_ERROR "dpkg --print-architecture names no architecture: is this a Debian "
-        "machine? (Debian: dpkg)")
+  set(usage "usage: cmake -P cmake/Architectures.cmake [release|port|native|<debian>] [COLUMN...], "
+    "or emulator <debian> [<root>]")
+  if(words MATCHES "^emulator(;|$)")
+    if(count LESS 2 OR count GREATER 3)
+      message(FATAL_ERROR ${usage})
     endif()
-    divide_architecture(DEBIAN "${DIVIDE_HOST_DEBIAN}")
-    if(NOT DIVIDE_ARCH_FOUND)
-      message(FATAL_ERROR "cmake/architectures.txt has no row for this machine's architecture, "
-        "${DIVIDE_HOST_DEBIAN} (dpkg --print-architecture)")
-    endif()
-    set(rows "")
-    foreach(column IN LISTS DIVIDE_ARCHITECTURE_COLUMNS)
-      list(APPEND rows "${DIVIDE_ARCH_${column}}")
-    endforeach()
-    list(JOIN rows " " text)
-  elseif(count EQUAL 2 AND words MATCHES "^emulator;")
     list(GET words 1 debian)
+    set(root "")
+    if(count EQUAL 3)
+      list(GET words 2 root)
+    endif()
     divide_architecture(DEBIAN "${debian}")
     if(NOT DIVIDE_ARCH_FOUND)
       message(FATAL_ERROR "cmake/architectures.txt has no architecture ${debian}")
@@ -210,7 +238,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     divide_host_architecture()
     set(text "")
     if(NOT debian STREQUAL DIVIDE_HOST_DEBIAN)
-      divide_qemu(emulator)
+      divide_qemu(emulator ROOT "${root}")
       if(NOT emulator)
         include(${CMAKE_CURRENT_LIST_DIR}/Tools.cmake)
         divide_debian_package(package "${DIVIDE_ARCH_QEMU}")
@@ -218,11 +246,51 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
       endif()
       list(JOIN emulator " " text)
     endif()
-  elseif(count LESS 2 AND NOT words STREQUAL "emulator")
-    divide_architecture_rows(rows ${words})
-    list(JOIN rows "\n" text)
-  else()
-    message(FATAL_ERROR "usage: cmake -P cmake/Architectures.cmake [release|port|native|emulator <debian>]")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${text}")
+    return()
   endif()
+
+  # The rows first, then the columns, each by its name.
+  set(selector "")
+  set(columns "")
+  foreach(word IN LISTS words)
+    string(TOUPPER "${word}" column)
+    if(column IN_LIST DIVIDE_ARCHITECTURE_COLUMNS)
+      list(APPEND columns ${column})
+    elseif(selector STREQUAL "" AND columns STREQUAL "" AND word MATCHES "^[a-z0-9]+$")
+      set(selector "${word}")
+    else()
+      message(FATAL_ERROR ${usage})
+    endif()
+  endforeach()
+  if(selector STREQUAL "" OR selector MATCHES "^(release|port)$")
+    divide_architecture_rows(rows ${selector})
+  else()
+    set(debian "${selector}")
+    if(selector STREQUAL "native")
+      divide_host_architecture()
+      if(NOT DIVIDE_HOST_DEBIAN)
+        message(FATAL_ERROR "dpkg --print-architecture names no architecture: is this a Debian "
+          "machine? (Debian: dpkg)")
+      endif()
+      set(debian "${DIVIDE_HOST_DEBIAN}")
+    endif()
+    divide_architecture(DEBIAN "${debian}")
+    if(NOT DIVIDE_ARCH_FOUND AND selector STREQUAL "native")
+      message(FATAL_ERROR "cmake/architectures.txt has no row for this machine's architecture, "
+        "${debian} (dpkg --print-architecture)")
+    elseif(NOT DIVIDE_ARCH_FOUND)
+      message(FATAL_ERROR "cmake/architectures.txt has no architecture ${debian}")
+    endif()
+    set(fields "")
+    foreach(column IN LISTS DIVIDE_ARCHITECTURE_COLUMNS)
+      list(APPEND fields "${DIVIDE_ARCH_${column}}")
+    endforeach()
+    list(JOIN fields " " rows)
+  endif()
+  if(columns)
+    divide_architecture_columns(rows "${rows}" ${columns})
+  endif()
+  list(JOIN rows "\n" text)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${text}")
 endif()

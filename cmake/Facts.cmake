@@ -32,11 +32,7 @@ endforeach()
 # The table's release architectures, by their Debian names, separated by
 # one space: a release has a .deb of each.
 divide_architecture_rows(_facts_rows release)
-set(_facts_release "")
-foreach(_row IN LISTS _facts_rows)
-  string(REGEX MATCH "^[^ ]+" _row "${_row}")
-  list(APPEND _facts_release "${_row}")
-endforeach()
+divide_architecture_columns(_facts_release "${_facts_rows}" DEBIAN)
 list(JOIN _facts_release " " _facts_release)
 divide_shell_quote(_facts_release "${_facts_release}")
 string(APPEND _facts "DIVIDE_RELEASE_ARCHITECTURES=${_facts_release}\n")

@@ -53,7 +53,7 @@ shift 2
 # shellcheck source=packaging/debian-roots.sh
 . "$here/debian-roots.sh"
 releases=${DIVIDE_DEBIAN_RELEASES:-bookworm trixie}
-native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
+native=$(cmake -P "$here/../cmake/Architectures.cmake" native debian)
 
 architectures=$*
 for arch in $architectures; do

@@ -21,9 +21,11 @@ trap 'rm -f "$out.inputs" "$out.owned" "$out.tmp"' EXIT
 
 # What went in: the archives that gave members, and the object files loaded
 # by path (start files); the project's own are named relative to the build.
+# An archive's member starts a line only in the map's list of the members
+# included, found so and not by its heading, which ld writes in the
+# builder's language.
 inputs=$(
-    sed -n '/^Archive member included/,/^Discarded input sections/p' "$map" |
-        sed -n 's|^\(/[^ (]*\.a\)(.*|\1|p'
+    sed -n 's|^\(/[^ (]*\.a\)(.*|\1|p' "$map"
     sed -n 's|^LOAD \(/.*\.o\)$|\1|p' "$map"
 )
 [ -n "$inputs" ] || fail "$map names no library: not a map of GNU ld?"

@@ -15,10 +15,10 @@
 #   checksums      sha256sum of all the others
 #
 # Every byte comes from the commit: times are the commit's, owners root, and
-# the builder's umask and folder leave no trace, so two runs give the same
-# SHA256SUMS. The builds are made in build-dist-*/, side by side
-# (packaging/jobs.sh: each one runs to its end, and every failure is named
-# with its log); the names and versions come from their facts.sh. It needs
+# the builder's umask, folder, time zone, locale and clock leave no trace,
+# so two runs give the same SHA256SUMS. The builds are made in
+# build-dist-*/, side by side (packaging/jobs.sh: each one runs to its end,
+# and every failure is named with its log); the names and versions come from their facts.sh. It needs
 # the tools of cmake/tools.txt for packages, and the cross compiler of
 # each architecture that an RPM or a portable program is built for here.
 # Usage: packaging/release.sh   (from the top of a clean checkout)
@@ -32,9 +32,9 @@ fi
 
 # What it needs, each missing one named with the Debian package that has it.
 sh packaging/tools.sh need packages
-# This machine's architecture, and the table's rows.
-native=$(cmake -P cmake/Architectures.cmake native | cut -d ' ' -f 1)
-rows=$(cmake -P cmake/Architectures.cmake)
+# This machine's architecture, and the table's.
+native=$(cmake -P cmake/Architectures.cmake native debian)
+architectures=$(cmake -P cmake/Architectures.cmake debian)
 
 [ -z "$(git status --porcelain)" ] ||
     fail "the checkout has uncommitted changes: a release is made from a commit"
@@ -76,13 +76,13 @@ files() {
 # Every architecture named is the table's; each cross compiler that a
 # build here needs (an RPM's or a portable program's) is installed.
 for arch in $(files -f arch); do
-    echo "$rows" | cut -d ' ' -f 1 | grep -qxF "$arch" ||
+    echo "$architectures" | grep -qxF "$arch" ||
         fail "packaging/release-files.txt names $arch, which is no row of cmake/architectures.txt"
 done
 compilers=
 for arch in $(files -f arch rpm portable); do
     [ "$arch" = "$native" ] ||
-        compilers="$compilers $(echo "$rows" | grep "^$arch " | cut -d ' ' -f 2)-g++"
+        compilers="$compilers $(cmake -P cmake/Architectures.cmake "$arch" triplet)-g++"
 done
 # shellcheck disable=SC2086 # one word each
 [ -z "$compilers" ] || sh packaging/tools.sh need $compilers

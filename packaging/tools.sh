@@ -28,8 +28,8 @@ rows() {
     targets=$(
         # Without cmake, which is on the list, there is no table to read yet.
         have cmake || exit 0
-        native=$(cmake -P "$here/../cmake/Architectures.cmake" native | cut -d ' ' -f 1)
-        cmake -P "$here/../cmake/Architectures.cmake" | while read -r debian triplet _ qemu _; do
+        native=$(cmake -P "$here/../cmake/Architectures.cmake" native debian)
+        cmake -P "$here/../cmake/Architectures.cmake" debian triplet qemu | while read -r debian triplet qemu; do
             [ "$debian" = "$native" ] || echo "$triplet $qemu"
         done
     )

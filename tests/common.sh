@@ -9,6 +9,9 @@
 #
 #   fail WORDS...   says "NAME: WORDS" on standard error, NAME the running
 #                   script's, and exits 1
+#   fault WORDS...  says so too, and counts it in faults (0 to begin with),
+#                   for a script that goes on to its other cases and ends
+#                   with: [ "$faults" -eq 0 ] || fail "..."
 #   skip WORDS...   says "skipped: WORDS" on standard error, and exits 77,
 #                   the status the tests take as skipped (SKIP_RETURN_CODE)
 #   have COMMAND    whether COMMAND is found
@@ -16,6 +19,12 @@
 fail() {
     echo "${0##*/}: $*" >&2
     exit 1
+}
+
+faults=0
+fault() {
+    echo "${0##*/}: $*" >&2
+    faults=$((faults + 1))
 }
 
 skip() {

@@ -9,6 +9,8 @@
 set -eu
 # shellcheck source=SCRIPTDIR/common.sh
 . "$(dirname "$0")/common.sh"
+# objdump's words as read below, in any builder's language.
+export LC_ALL=C
 cmake=$1 build=$2 scratch=$3 program=$3/$4 objdump=$5
 have "$objdump" || skip "$objdump not found"
 rm -rf "$scratch"

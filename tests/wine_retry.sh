@@ -5,10 +5,11 @@
 # standard output.
 # Usage: wine_retry.sh WRAPPER
 set -eu
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
 wrapper=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
 
 # The stand-in: the first run behaves as $mode says, every later one as
 # "pass" but for "fault", which fails each time.
@@ -41,11 +42,10 @@ check() {
     if [ -n "$4" ]; then said=$(grep -cxF "$4" "$tmp/err" || true); else said=$([ -s "$tmp/err" ] || echo 1); fi
     if [ "$status" -ne "$2" ] || [ "$runs" -ne "$3" ] || [ "$said" != 1 ] ||
         ! cmp -s "$tmp/out" "$tmp/want-out"; then
-        echo "FAIL: $1: exit status $status (not $2), $runs runs (not $3); standard output:"
+        fault "$1: exit status $status (not $2), $runs runs (not $3); standard output:"
         cat "$tmp/out"
         echo "standard error (with \"$4\" once):"
         cat "$tmp/err"
-        failures=$((failures + 1))
     else
         echo "ok: $1"
     fi
@@ -55,4 +55,4 @@ check silent 0 2 "wine-retry: test.exe failed with exit status 3; running it onc
 check hang 0 2 "wine-retry: test.exe had not ended after 2 s; running it once more"
 check fault 1 2 "wine-retry: test.exe failed again, with exit status 1"
 check pass 0 1 ""
-[ "$failures" -eq 0 ]
+[ "$faults" -eq 0 ] || fail "$faults of the cases above failed"

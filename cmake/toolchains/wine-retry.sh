@@ -12,11 +12,10 @@
 #
 # Usage: wine-retry.sh PROGRAM [ARGUMENT...]
 set -eu
+# shellcheck source=SCRIPTDIR/../../tests/common.sh
+. "$(dirname "$0")/../../tests/common.sh"
 limit=${DIVIDE_WINE_LIMIT:-140}
-command -v wine >/dev/null 2>&1 || {
-    echo "wine-retry: wine not found (Debian: wine)" >&2
-    exit 127
-}
+have wine || fail "wine not found (Debian: wine)"
 
 # Wine's own diagnostics would mix with what the programs write.
 run() {

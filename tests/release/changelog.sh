@@ -8,13 +8,9 @@ set -eu
 . "$(dirname "$0")/../common.sh"
 changelog=$1 version=$2 epoch=$3 maintainer=$4
 have dpkg-parsechangelog || skip "dpkg-parsechangelog not found (Debian: dpkg-dev)"
-status=0
 for field in Version:"$version" Timestamp:"$epoch" Maintainer:"$maintainer"; do
     name=${field%%:*} expected=${field#*:}
     found=$(dpkg-parsechangelog -l "$changelog" -S"$name") || exit 1
-    if [ "$found" != "$expected" ]; then
-        echo "the changelog's $name is $found, the build's $expected"
-        status=1
-    fi
+    [ "$found" = "$expected" ] || fault "the changelog's $name is $found, the build's $expected"
 done
-exit $status
+[ "$faults" -eq 0 ] || fail "$changelog is not this release"
