@@ -75,6 +75,9 @@ Child::Ends Child::make_ends(const Stream& stream, bool child_reads)
         return socket_with_timeouts_ends({});
     case Stream::full_socket_with_timeouts:
         return socket_with_timeouts_ends(stream.text);
+    case Stream::hung_up_terminal:
+    case Stream::nonblocking_terminal:
+        return terminal_ends(stream.kind == Stream::hung_up_terminal);
     }
     throw std::logic_error("unknown kind of stream");
 }

@@ -30,6 +30,11 @@ struct Stream {
         // The same for output, its buffer filled with copies of `text`
         // before the child starts: the child's first write waits.
         full_socket_with_timeouts,
+        // A pseudo-terminal whose other side was closed before the child
+        // starts: a terminal that hung up.
+        hung_up_terminal,
+        // A pseudo-terminal opened non-blocking, with nothing typed on it.
+        nonblocking_terminal,
     };
     // Not explicit: {Stream::closed} names one.
     Stream(Kind stream_kind = pipe, std::string stream_text = {})
@@ -109,6 +114,7 @@ private:
     static Ends file_ends(const std::string& path, bool for_writing);
     static Ends socket_ends(const std::string& sent, bool reset);
     static Ends socket_with_timeouts_ends(const std::string& filler);
+    static Ends terminal_ends(bool hung_up);
 
     std::string read_to_end(Handle& from, const char* name);
     std::string read_until(Handle from, std::string_view expected, std::chrono::milliseconds limit);

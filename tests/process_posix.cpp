@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -187,6 +188,31 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& filler)
         }
     }
     return made;
+}
+
+Child::Ends Child::terminal_ends(bool hung_up)
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0) {
+        fail("posix_openpt");
+    }
+    const Ends made{-1, above_standard(controller)};
+    const char* name
+        = ::grantpt(made.ours) == 0 && ::unlockpt(made.ours) == 0 ? ::ptsname(made.ours) : nullptr;
+    const int terminal = name == nullptr
+        ? -1
+        : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | (hung_up ? 0 : O_NONBLOCK));
+    if (terminal < 0) {
+        const int reason = errno;
+        ::close(made.ours);
+        errno = reason;
+        fail("pseudo-terminal");
+    }
+    if (hung_up) {
+        ::close(made.ours);
+        return {above_standard(terminal), no_handle};
+    }
+    return {above_standard(terminal), made.ours};
 }
 
 void Child::close(int& handle)

@@ -127,6 +127,11 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& /*filler*/)
     throw std::runtime_error("the harness makes no socket on Windows");
 }
 
+Child::Ends Child::terminal_ends(bool /*hung_up*/)
+{
+    throw std::runtime_error("the harness makes no terminal on Windows");
+}
+
 void Child::close(void*& handle)
 {
     if (handle != no_handle) {
