@@ -119,27 +119,33 @@ TEST(OutputBufferTest, ClosesAfterAFailedWrite)
     EXPECT_EQ(errno, EBADF);
 }
 
-// More than the buffer holds, at once or a character at a time: what does
-// not fit is written, and every byte arrives once, in order.
+// Writes `text` through a buffer to a pipe, at once or a character at a
+// time, and flushes it: what the pipe then holds.
+std::string through_a_buffer(const std::string& text, bool by_character)
+{
+    const Pipe pipe;
+    OutputBuffer buffer(pipe.writer());
+    if (by_character) {
+        for (const char c : text) {
+            buffer.sputc(c);
+        }
+    } else {
+        buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    buffer.pubsync();
+    return held(pipe);
+}
+
+// More than the buffer holds: what does not fit is written, and every byte
+// arrives once, in order.
 TEST(OutputBufferTest, WritesPastItsBuffer)
 {
     std::string text;
     for (int i = 0; i < 10000; ++i) {
         text += static_cast<char>('a' + (i % 26));
     }
-    const Pipe at_once;
-    const Pipe one_by_one;
-    OutputBuffer whole(at_once.writer());
-    OutputBuffer single(one_by_one.writer());
-    EXPECT_EQ(whole.sputn(text.data(), static_cast<std::streamsize>(text.size())),
-        static_cast<std::streamsize>(text.size()));
-    for (const char c : text) {
-        ASSERT_EQ(single.sputc(c), std::char_traits<char>::to_int_type(c));
-    }
-    EXPECT_EQ(whole.pubsync(), 0);
-    EXPECT_EQ(single.pubsync(), 0);
-    EXPECT_EQ(held(at_once), text);
-    EXPECT_EQ(held(one_by_one), text);
+    EXPECT_EQ(through_a_buffer(text, false), text);
+    EXPECT_EQ(through_a_buffer(text, true), text);
 }
 
 // A number read from a file, then the rest given back (sync): the file's

@@ -576,10 +576,63 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultyCalls, testing::ValuesIn(faulty), named<Fa
 
 // Standard input shared with other readers, from one file that can seek
 // (a shell's `{ divide; divide; } <file`): each finds the input just after
-// what the one before it took, whatever became of that one's dialogue. A
-// pipe keeps what the program read, and that is no error. `script` runs
-// with the path of a file that holds `file` as $1, and the program's
-// command after it.
+// what the one before it took, whatever became of that one's dialogue.
+std::string answered(const std::string& result)
+{
+    return intro + ask_x + ask_y + result + eol;
+}
+
+// Past the program's 4096-byte buffer, so that a read fills it.
+const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
+
+// The program run `runs` times on one open file, then the rest read from it:
+// what each run wrote, and that rest.
+struct Runs {
+    const char* name;
+    std::string file;
+    int runs;
+    std::string output;
+    std::string rest;
+};
+
+std::ostream& operator<<(std::ostream& out, const Runs& c)
+{
+    return out << c.name;
+}
+
+class SharedFileTest : public testing::TestWithParam<Runs> {};
+
+TEST_P(SharedFileTest, RestJustAfterWhatWasTaken)
+{
+    const Runs& c = GetParam();
+    SharedFile file(c.file);
+    std::string output;
+    for (int run = 0; run < c.runs; ++run) {
+        Child child(command(), file.stream());
+        const Outcome outcome = child.outcome();
+        output += outcome.out;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+    EXPECT_EQ(output, c.output);
+    EXPECT_EQ(file.rest(), c.rest);
+}
+
+const Runs shared_files[] = {
+    // Each CR counts: on Windows a file is read in binary mode.
+    {"TwoRunsLinesEndingInCrLf", "10 2\r\n9 3\r\nNEXT\r\n", 2,
+        answered("10 divided by 2 is 5") + answered("9 divided by 3 is 3"), "\r\nNEXT\r\n"},
+    {"PastTheBuffer", "10 2" + long_rest, 1, answered("10 divided by 2 is 5"), long_rest},
+    {"OneByteLeft", "7 2\n", 1, answered("7 divided by 2 is 3"), "\n"},
+    {"NoNumber", "abc 3\n", 1, answered("0 divided by 8 is 0"), "abc 3\n"},
+    {"TheEnd", "40", 1, answered("40 divided by 8 is 5"), ""},
+};
+INSTANTIATE_TEST_SUITE_P(Input, SharedFileTest, testing::ValuesIn(shared_files), named<Runs>);
+
+// The same where the program meets a failure or an end of its own, or the
+// input is a pipe, which keeps what the program read, and that is no error.
+// `script` runs in sh with $f a file that holds `file`, and the program's
+// command as "$@".
 struct Shared {
     const char* name;
     const char* script;
@@ -595,17 +648,12 @@ std::ostream& operator<<(std::ostream& out, const Shared& c)
 
 class SharedInput : public testing::TestWithParam<Shared> {};
 
-std::string answered(const std::string& result)
-{
-    return intro + ask_x + ask_y + result + eol;
-}
-
 TEST_P(SharedInput, NextReaderGoesOn)
 {
 #ifdef _WIN32
     GTEST_SKIP() << cannot_be_made
-                 << "Windows' text mode takes the CR of each line away as it reads, so the "
-                    "characters read tell no offset in the file";
+                 << "a POSIX shell's signals, pipes, /dev/full and sparse files; "
+                    "SharedFileTest shows the give-back on Windows";
 #else
     const Shared& c = GetParam();
     const TempFile file(c.file);
@@ -618,8 +666,6 @@ TEST_P(SharedInput, NextReaderGoesOn)
 #endif
 }
 
-// Past the program's 4096-byte buffer, so that a read fills it.
-const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
 // Zeros before the program's first lines, to fill a pipe of Linux's usual
 // 65536 bytes or a file limited to 1024 (ulimit -f 2, in 512-byte blocks)
 // so that the intro and the prompt for x just fit: the program meets the
@@ -646,13 +692,8 @@ const std::string three_gib = R"(truncate -s 3G "$f" && printf '7 2\nNEXT\n' >>"
                               R"({ dd bs=1 skip=3221225472 count=0 2>/dev/null; )"
                               R"("$@" >/dev/null; cat; } <"$f")";
 const Shared shared[] = {
-    {"TwoRunsOneFile", R"({ "$@"; "$@"; } <"$f")", "10 2\n9 3\n",
-        answered("10 divided by 2 is 5") + answered("9 divided by 3 is 3"), ""},
-    {"ReaderAfter", R"({ "$@" >/dev/null; cat; } <"$f")", "10 2" + long_rest, long_rest, ""},
-    {"ReaderAfterOneByteLeft", R"({ "$@" >/dev/null; cat; } <"$f")", "7 2\n", "\n", ""},
     {"ReaderAfterAWriteError", R"({ "$@" >/dev/full; cat; } <"$f")", "10 2 7\n", " 7\n",
         write_error + reason_line(ENOSPC)},
-    {"ReaderAfterNoNumber", R"({ "$@" >/dev/null; cat; } <"$f")", "abc 3\n", "abc 3\n", ""},
     // Nothing taken, so the offset goes back to 0, with errno set by the
     // failed writes. A library preloaded into every process (libfaketime,
     // as reprotest runs the build) could take the closed descriptor.
@@ -672,7 +713,6 @@ const Shared shared[] = {
     // after the second number.
     {"ReaderAfterSigpipe", R"({ "$@" | head -n 3 >/dev/null; cat; } <"$f")",
         "-2147483648 1\nNEXT\n", "\nNEXT\n", ""},
-    {"ReaderAfterTheEnd", R"({ "$@" >/dev/null; cat; } <"$f")", "40", "", ""},
     {"ReaderPast3GiB", three_gib.c_str(), "", "\nNEXT\n", ""},
     {"Pipe", R"(printf '10 2\n9 3\n' | { "$@"; cat; })", "", answered("10 divided by 2 is 5"), ""},
 };

@@ -5,6 +5,7 @@
 // is killed.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct Stream {
         hung_up_terminal,
         // A pseudo-terminal opened non-blocking, with nothing typed on it.
         nonblocking_terminal,
+        // A SharedFile's: `handle`, given to the child as it is.
+        shared_file,
     };
     // Not explicit: {Stream::closed} names one.
     Stream(Kind stream_kind = pipe, std::string stream_text = {})
@@ -44,6 +47,26 @@ struct Stream {
     }
     Kind kind;
     std::string text;
+    std::intptr_t handle = -1;
+};
+
+// A temporary file that holds `text`, open for reading from its start and
+// removed at the end. Every child it is given to (stream()) reads through
+// the same open file, so each goes on where the one before it left off, as
+// the children of a shell's `{ divide; divide; } <file` do; rest() reads
+// what they all left.
+class SharedFile {
+public:
+    explicit SharedFile(const std::string& text);
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+    ~SharedFile();
+    [[nodiscard]] Stream stream() const;
+    std::string rest();
+
+private:
+    std::string path_;
+    std::intptr_t handle_ = -1;
 };
 
 struct Outcome {
@@ -115,6 +138,7 @@ private:
     static Ends socket_ends(const std::string& sent, bool reset);
     static Ends socket_with_timeouts_ends(const std::string& filler);
     static Ends terminal_ends(bool hung_up);
+    static Ends shared_ends(std::intptr_t handle);
 
     std::string read_to_end(Handle& from, const char* name);
     std::string read_until(Handle from, std::string_view expected, std::chrono::milliseconds limit);

@@ -106,6 +106,13 @@ std::vector<char*> environment(bool closes_a_descriptor)
     return env;
 }
 
+// Where temporary files go: TMPDIR, as the shell's mktemp has it.
+std::string temporary_folder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/";
+}
+
 // The state of a process, as the letter of /proc/<pid>/stat: R running,
 // S asleep, waiting for something, T stopped.
 char state_of(pid_t pid)
@@ -213,6 +220,41 @@ Child::Ends Child::terminal_ends(bool hung_up)
         return {above_standard(terminal), no_handle};
     }
     return {above_standard(terminal), made.ours};
+}
+
+Child::Ends Child::shared_ends(std::intptr_t handle)
+{
+    const int copy = ::fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (copy < 0) {
+        fail("fcntl");
+    }
+    return {copy, no_handle};
+}
+
+SharedFile::SharedFile(const std::string& text)
+    : path_(temporary_folder() + "divide-shared-XXXXXX")
+{
+    const int made = ::mkstemp(path_.data());
+    if (made < 0) {
+        fail("mkstemp " + path_);
+    }
+    handle_ = made;
+    if (!write_all(made, text) || ::lseek(made, 0, SEEK_SET) != 0) {
+        fail("write " + path_);
+    }
+}
+
+SharedFile::~SharedFile()
+{
+    ::close(static_cast<int>(handle_));
+    ::unlink(path_.c_str());
+}
+
+std::string SharedFile::rest()
+{
+    std::string all;
+    while (read_some(static_cast<int>(handle_), all)) {}
+    return all;
 }
 
 void Child::close(int& handle)
