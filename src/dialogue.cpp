@@ -42,8 +42,7 @@ void write_line(Console& console, std::string_view line)
 }
 
 // The stream takes a failed read for the end of the input; the console
-// keeps the difference. Reports a read error, if there was one, and says
-// whether there was.
+// keeps the difference.
 bool report_read_error(Console& console)
 {
     if (console.read_error() == 0) {
