@@ -76,7 +76,7 @@ Child::Ends Child::make_ends(const Stream& stream, bool child_reads)
     case Stream::full_socket_with_timeouts:
         return socket_with_timeouts_ends(stream.text);
     case Stream::shared_file:
-        return shared_ends(stream.handle);
+        return shared_ends(*stream.file);
     case Stream::hung_up_terminal:
     case Stream::nonblocking_terminal:
         return terminal_ends(stream.kind == Stream::hung_up_terminal);
@@ -137,7 +137,7 @@ Outcome Child::outcome()
 Stream SharedFile::stream() const
 {
     Stream given(Stream::shared_file);
-    given.handle = handle_;
+    given.file = this;
     return given;
 }
 

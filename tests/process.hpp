@@ -5,12 +5,13 @@
 // is killed.
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class SharedFile;
 
 // What one of the child's standard streams is, where it is not the usual
 // pipe to this process. The kinds a platform cannot make throw.
@@ -36,7 +37,7 @@ struct Stream {
         hung_up_terminal,
         // A pseudo-terminal opened non-blocking, with nothing typed on it.
         nonblocking_terminal,
-        // A SharedFile's: `handle`, given to the child as it is.
+        // `file`'s, given to the child as it is.
         shared_file,
     };
     // Not explicit: {Stream::closed} names one.
@@ -47,7 +48,7 @@ struct Stream {
     }
     Kind kind;
     std::string text;
-    std::intptr_t handle = -1;
+    const SharedFile* file = nullptr;
 };
 
 // A temporary file that holds `text`, open for reading from its start and
@@ -65,8 +66,13 @@ public:
     std::string rest();
 
 private:
+    friend class Child;
     std::string path_;
-    std::intptr_t handle_ = -1;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int handle_ = -1;
+#endif
 };
 
 struct Outcome {
@@ -138,7 +144,7 @@ private:
     static Ends socket_ends(const std::string& sent, bool reset);
     static Ends socket_with_timeouts_ends(const std::string& filler);
     static Ends terminal_ends(bool hung_up);
-    static Ends shared_ends(std::intptr_t handle);
+    static Ends shared_ends(const SharedFile& file);
 
     std::string read_to_end(Handle& from, const char* name);
     std::string read_until(Handle from, std::string_view expected, std::chrono::milliseconds limit);

@@ -222,9 +222,9 @@ Child::Ends Child::terminal_ends(bool hung_up)
     return {above_standard(terminal), made.ours};
 }
 
-Child::Ends Child::shared_ends(std::intptr_t handle)
+Child::Ends Child::shared_ends(const SharedFile& file)
 {
-    const int copy = ::fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int copy = ::fcntl(file.handle_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     if (copy < 0) {
         fail("fcntl");
     }
@@ -246,14 +246,15 @@ SharedFile::SharedFile(const std::string& text)
 
 SharedFile::~SharedFile()
 {
-    ::close(static_cast<int>(handle_));
+    ::close(handle_);
     ::unlink(path_.c_str());
 }
 
-std::string SharedFile::rest()
+// Not const: it moves the offset the children share.
+std::string SharedFile::rest() // NOLINT(readability-make-member-function-const)
 {
     std::string all;
-    while (read_some(static_cast<int>(handle_), all)) {}
+    while (read_some(handle_, all)) {}
     return all;
 }
 

@@ -127,11 +127,11 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& /*filler*/)
     throw std::runtime_error("the harness makes no socket on Windows");
 }
 
-Child::Ends Child::shared_ends(std::intptr_t handle)
+Child::Ends Child::shared_ends(const SharedFile& file)
 {
     HANDLE copy = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(handle), GetCurrentProcess(),
-            &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)
+    if (DuplicateHandle(GetCurrentProcess(), file.handle_, GetCurrentProcess(), &copy, 0, TRUE,
+            DUPLICATE_SAME_ACCESS)
         == 0) {
         fail("DuplicateHandle");
     }
@@ -153,7 +153,7 @@ SharedFile::SharedFile(const std::string& text)
     if (file == INVALID_HANDLE_VALUE) {
         fail("open " + path_);
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    handle_ = file;
     DWORD written = 0;
     if (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0
         || written != text.size() || SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0) {
@@ -163,18 +163,17 @@ SharedFile::SharedFile(const std::string& text)
 
 SharedFile::~SharedFile()
 {
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    CloseHandle(handle_);
     DeleteFileA(path_.c_str());
 }
 
-std::string SharedFile::rest()
+// Not const: it moves the offset the children share.
+std::string SharedFile::rest() // NOLINT(readability-make-member-function-const)
 {
     std::string all;
     std::array<char, 4096> buffer{};
     DWORD got = 0;
-    while (ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(),
-               static_cast<DWORD>(buffer.size()), &got, nullptr)
-            != 0
+    while (ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != 0
         && got > 0) {
         all.append(buffer.data(), got);
     }
