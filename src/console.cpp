@@ -3,9 +3,12 @@
 #include <cerrno>
 
 #ifdef _WIN32
-// The C runtime's descriptors. In text mode, as standard input and output
-// start, the runtime itself makes and takes away the CR of each line end.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 namespace {
 int read_some(int descriptor, char* into, std::size_t size)
 {
@@ -15,17 +18,23 @@ int write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::_write(descriptor, from, static_cast<unsigned int>(size));
 }
-// Standard input starts in text mode, which takes the CR of each line end
-// away, so a count of characters read is no count of the file's bytes: it
-// is taken for a descriptor that cannot seek, as Windows' own stdio leaves
-// the offset where it is.
-std::int64_t offset_of(int /*descriptor*/)
+// Only a disk file can seek. It is read in binary mode, so that the
+// characters read are its bytes, and their count an offset: text mode takes
+// the CR of each line end away, which the extraction takes for white space
+// anyway. A console or a pipe keeps text mode, in which Ctrl-Z ends what is
+// typed.
+std::int64_t offset_of(int descriptor)
 {
-    return -1;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+    if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        return -1;
+    }
+    ::_setmode(descriptor, _O_BINARY);
+    return ::_lseeki64(descriptor, 0, SEEK_CUR);
 }
-int seek_to(int /*descriptor*/, std::int64_t /*offset*/)
+int seek_to(int descriptor, std::int64_t offset)
 {
-    return 0;
+    return ::_lseeki64(descriptor, offset, SEEK_SET) == -1 ? errno : 0;
 }
 int close_descriptor(int descriptor)
 {
@@ -48,7 +57,6 @@ std::int64_t offset_of(int descriptor)
 {
     return ::lseek(descriptor, 0, SEEK_CUR);
 }
-// The reason the seek failed, or 0.
 int seek_to(int descriptor, std::int64_t offset)
 {
     return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? errno : 0;
@@ -60,35 +68,27 @@ int close_descriptor(int descriptor)
 } // namespace
 #endif
 
-DescriptorBuffer::DescriptorBuffer(int descriptor) noexcept
+InputBuffer::InputBuffer(int descriptor) noexcept
     : descriptor_(descriptor)
 {
 }
 
-DescriptorBuffer::~DescriptorBuffer()
+int InputBuffer::read_error() const noexcept
 {
-    // After a failure or the close there is no put area.
-    if (pptr() != pbase()) {
-        flush();
-    }
+    return read_error_;
 }
 
-int DescriptorBuffer::error() const noexcept
-{
-    return error_;
-}
-
-int DescriptorBuffer::give_back_error() const noexcept
+int InputBuffer::give_back_error() const noexcept
 {
     return give_back_error_;
 }
 
-DescriptorBuffer::int_type DescriptorBuffer::underflow()
+InputBuffer::int_type InputBuffer::underflow()
 {
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    if (error_ != 0) {
+    if (read_error_ != 0) {
         return traits_type::eof();
     }
     if (!asked_offset_) {
@@ -100,7 +100,7 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow()
         got = read_some(descriptor_, buffer_.data(), buffer_.size());
     }
     if (got < 0) {
-        error_ = errno;
+        read_error_ = errno;
     }
     if (got <= 0) {
         return traits_type::eof();
@@ -112,7 +112,42 @@ DescriptorBuffer::int_type DescriptorBuffer::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
-bool DescriptorBuffer::flush() noexcept
+int InputBuffer::sync()
+{
+    const auto unread = egptr() - gptr();
+    if (offset_ >= 0 && unread != 0) {
+        give_back_error_ = seek_to(descriptor_, offset_ - unread);
+        if (give_back_error_ == 0) {
+            offset_ -= unread;
+            setg(buffer_.data(), buffer_.data(), buffer_.data());
+        } else {
+            // Where the offset now stands is not known.
+            offset_ = -1;
+        }
+    }
+    return give_back_error_ == 0 ? 0 : -1;
+}
+
+OutputBuffer::OutputBuffer(int descriptor) noexcept
+    : descriptor_(descriptor)
+{
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+OutputBuffer::~OutputBuffer()
+{
+    // After a failure or the close there is no put area.
+    if (pptr() != pbase()) {
+        flush();
+    }
+}
+
+int OutputBuffer::error() const noexcept
+{
+    return error_;
+}
+
+bool OutputBuffer::flush() noexcept
 {
     const char* next = pbase();
     while (next < pptr()) {
@@ -131,7 +166,7 @@ bool DescriptorBuffer::flush() noexcept
     return true;
 }
 
-DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c)
+OutputBuffer::int_type OutputBuffer::overflow(int_type c)
 {
     if (error_ != 0 || !flush()) {
         return traits_type::eof();
@@ -143,28 +178,12 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c)
     return traits_type::not_eof(c);
 }
 
-int DescriptorBuffer::sync()
+int OutputBuffer::sync()
 {
     return error_ == 0 && flush() ? 0 : -1;
 }
 
-int DescriptorBuffer::give_back() noexcept
-{
-    const auto unread = egptr() - gptr();
-    if (offset_ < 0 || unread == 0) {
-        return 0;
-    }
-    offset_ -= unread;
-    setg(buffer_.data(), buffer_.data(), buffer_.data());
-    give_back_error_ = seek_to(descriptor_, offset_);
-    if (give_back_error_ != 0) {
-        // Where the offset now stands is not known.
-        offset_ = -1;
-    }
-    return give_back_error_;
-}
-
-int DescriptorBuffer::close() noexcept
+int OutputBuffer::close() noexcept
 {
     const bool flushed = error_ == 0 && flush();
     // Not made again on EINTR: Linux releases the descriptor even then, so
@@ -206,7 +225,7 @@ std::ostream& Console::errors() noexcept
 
 int Console::read_error() const noexcept
 {
-    return input_buffer_.error();
+    return input_buffer_.read_error();
 }
 
 int Console::write_error() const noexcept
@@ -214,9 +233,9 @@ int Console::write_error() const noexcept
     return output_buffer_.error();
 }
 
-int Console::give_back_input() noexcept
+void Console::give_back_input() noexcept
 {
-    return input_buffer_.give_back();
+    input_buffer_.pubsync();
 }
 
 int Console::give_back_error() const noexcept

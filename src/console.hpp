@@ -6,64 +6,76 @@
 #include <ostream>
 #include <streambuf>
 
-// A stream buffer straight on a file descriptor, for one direction: reading
-// or writing. A call that a signal interrupts (EINTR) is made again, however
-// often, and a write goes on after a partial one from the first byte not yet
-// written, so that a stop and continue of the program (job control, a
-// debugger) loses no byte and repeats none. A write that moves no byte is
-// taken for a full device (ENOSPC), as it would otherwise be made again for
-// ever. The first read or write that fails ends the buffer: it keeps that
-// call's reason and neither reads nor writes again.
-class DescriptorBuffer : public std::streambuf {
-public:
-    explicit DescriptorBuffer(int descriptor) noexcept;
-    DescriptorBuffer(const DescriptorBuffer&) = delete;
-    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
-    DescriptorBuffer(DescriptorBuffer&&) = delete;
-    DescriptorBuffer& operator=(DescriptorBuffer&&) = delete;
-    // Writes what is still buffered, as a file's buffer does.
-    ~DescriptorBuffer() override;
+// Stream buffers straight on a file descriptor, one for each direction. A
+// call that a signal interrupts (EINTR) is made again, however often, so
+// that a stop and continue (job control, a debugger) loses no byte and
+// repeats none. The first call that fails ends the buffer: it keeps that
+// call's reason and makes no call of that kind again.
 
-    // The errno of the read or write that failed, 0 while none has.
-    [[nodiscard]] int error() const noexcept;
-    // Reading: moves the descriptor's offset back to just after the last
-    // character taken, so that whoever reads the same open file next (a
-    // shell's next command, `read`, `cat`) goes on from there. Whether the
-    // descriptor can seek is found out before the first read; one that
-    // cannot, for whatever reason (a pipe, a terminal, a socket, a sandbox
-    // that refuses the call), keeps what it gave, and that is no failure.
-    // The reason the seek failed, or 0; it is kept (give_back_error()).
-    int give_back() noexcept;
+// Reading. sync() gives back what was read and not taken, as POSIX fflush
+// does on a seekable input: the descriptor's offset goes back to just after
+// the last character taken, for whoever reads the same open file next.
+// Whether it can seek is asked before the first read; one that cannot (a
+// pipe, a terminal, a sandbox that refuses the call) keeps what it gave, and
+// that is no failure. After a failed give-back nothing more is given back,
+// and what was read stays readable here.
+class InputBuffer : public std::streambuf {
+public:
+    explicit InputBuffer(int descriptor) noexcept;
+
+    // The errno of the read, or of the give-back, that failed; 0 if none.
+    [[nodiscard]] int read_error() const noexcept;
     [[nodiscard]] int give_back_error() const noexcept;
-    // Writing: writes what is buffered and closes the descriptor, whatever
-    // happened before; the reason of the first failure, this close's
-    // included, or 0.
-    int close() noexcept;
 
 protected:
     int_type underflow() override;
+    int sync() override;
+
+private:
+    int descriptor_;
+    int read_error_ = 0;
+    int give_back_error_ = 0;
+    bool asked_offset_ = false;
+    // The offset of the get area's end in the file; -1 where not known.
+    std::int64_t offset_ = -1;
+    // Not cleared: only what a read put there is looked at.
+    std::array<char, 4096> buffer_;
+};
+
+// Writing. A write goes on after a partial one from the first byte not yet
+// written; one that moves no byte is taken for a full device (ENOSPC), as
+// it would otherwise be made again for ever.
+class OutputBuffer : public std::streambuf {
+public:
+    explicit OutputBuffer(int descriptor) noexcept;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    OutputBuffer(OutputBuffer&&) = delete;
+    OutputBuffer& operator=(OutputBuffer&&) = delete;
+    // Writes what is left, as a file's buffer does.
+    ~OutputBuffer() override;
+
+    // The errno of the write that failed, 0 while none has.
+    [[nodiscard]] int error() const noexcept;
+    // Writes what is buffered and closes the descriptor, even after a
+    // failure; the first failure's reason, the close's included, or 0.
+    int close() noexcept;
+
+protected:
     int_type overflow(int_type c) override;
     int sync() override;
 
 private:
-    // Writes what is buffered; false, with the reason kept, if that fails.
     bool flush() noexcept;
 
     int descriptor_;
     int error_ = 0;
-    int give_back_error_ = 0;
-    // Reading: whether the descriptor has been asked if it can seek, and
-    // the offset of the buffer's end in the file, -1 where it cannot seek.
-    bool asked_offset_ = false;
-    std::int64_t offset_ = -1;
-    // Not cleared: only what a read or a write put there is looked at.
     std::array<char, 4096> buffer_;
 };
 
-// The program's three standard streams, each through a DescriptorBuffer of
-// its own: the library's formatted reading and writing on top, the
-// descriptors' own calls beneath. As with std::cin, std::cout and std::cerr,
-// reading input and writing an error message first flush the output.
+// The program's three standard streams on those buffers. As with std::cin,
+// std::cout and std::cerr, reading input and writing an error message first
+// flush the output.
 class Console {
 public:
     explicit Console(int input = 0, int output = 1, int errors = 2) noexcept;
@@ -77,19 +89,18 @@ public:
     std::ostream& output() noexcept;
     std::ostream& errors() noexcept;
 
-    // The reason the input, or the output, failed; 0 while it has not.
     [[nodiscard]] int read_error() const noexcept;
     [[nodiscard]] int write_error() const noexcept;
-    // The input's DescriptorBuffer::give_back and give_back_error.
-    int give_back_input() noexcept;
+    // The input buffer's sync(), called directly: std::istream::sync skips
+    // it once a read has failed, which is when most is left to give back.
+    void give_back_input() noexcept;
     [[nodiscard]] int give_back_error() const noexcept;
-    // Flushes and closes the output: what DescriptorBuffer::close gives.
     int close_output() noexcept;
 
 private:
-    DescriptorBuffer input_buffer_;
-    DescriptorBuffer output_buffer_;
-    DescriptorBuffer error_buffer_;
+    InputBuffer input_buffer_;
+    OutputBuffer output_buffer_;
+    OutputBuffer error_buffer_;
     std::istream input_;
     std::ostream output_;
     std::ostream errors_;

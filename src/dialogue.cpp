@@ -42,8 +42,7 @@ void write_line(Console& console, std::string_view line)
 }
 
 // The stream takes a failed read for the end of the input; the console
-// keeps the difference. Reports a read error, if there was one, and says
-// whether there was.
+// keeps the difference.
 bool report_read_error(Console& console)
 {
     if (console.read_error() == 0) {
@@ -53,19 +52,17 @@ bool report_read_error(Console& console)
     return true;
 }
 
-// Reads one operand. Once the reading is over (the last read, or one that
-// leaves the stream no longer good: the input ended, held no number or
-// failed), what was read but not taken is given back at once, so that a
-// signal that ends the program later (a time limit, SIGPIPE for the
-// answer) robs no later reader.
-void read_operand(Console& console, std::int32_t& operand, bool last)
+// Reads one operand, then gives back what was read and not taken: from
+// then on, while the program writes, counts or may be ended (a time limit,
+// SIGPIPE on the next prompt), a later reader of the file finds the rest.
+// A failed give-back is reported once, as nothing is given back after it.
+void read_operand(Console& console, std::int32_t& operand)
 {
     console.input() >> operand;
-    if (last || !console.input().good()) {
-        const int reason = console.give_back_input();
-        if (reason != 0) {
-            report(console, "unread input not given back", reason);
-        }
+    const bool failed_before = console.give_back_error() != 0;
+    console.give_back_input();
+    if (!failed_before && console.give_back_error() != 0) {
+        report(console, "unread input not given back", console.give_back_error());
     }
 }
 
@@ -82,10 +79,10 @@ std::optional<Operands> read_operands(Console& console) noexcept
     // operand and to the read after it; the dialogue deliberately goes on.
     Operands operands;
     write_line(console, "What is the value of x?");
-    read_operand(console, operands.x, false);
+    read_operand(console, operands.x);
     const bool x_read = !report_read_error(console);
     write_line(console, "What is the value of y?");
-    read_operand(console, operands.y, true);
+    read_operand(console, operands.y);
     // A read error ends the stream, so after one in x this read took nothing
     // and the error, reported already, is not looked at again.
     if (x_read && !report_read_error(console)) {

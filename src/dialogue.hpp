@@ -26,12 +26,12 @@ void show_intro(Console& console) noexcept;
 // library's formatted extraction. Where the input ends before a number, that
 // operand keeps its starting value; a word that is no number makes it 0, and
 // a number out of range the nearest limit, and a read after either takes
-// nothing. The moment the reading is over, what was read but not taken is
-// given back to a file that can seek (DescriptorBuffer::give_back), before
-// anything more is written or counted; a give-back that fails is reported as
-// "divide: unread input not given back: <reason>". None after a read error,
-// when standard input itself could not be read (as opposed to its end, or a
-// character that is no part of a number): then what was read does not count.
+// nothing. After each read, what was read but not taken is given back to a
+// file that can seek, so that it is there for the next reader however the
+// program ends; a give-back that fails is reported as "divide: unread input
+// not given back: <reason>". No operands after a read error, when standard
+// input itself could not be read (as opposed to its end, or a character
+// that is no part of a number): then what was read does not count.
 [[nodiscard]] std::optional<Operands> read_operands(Console& console) noexcept;
 
 // Whether standard output still works: once it has failed, no answer can be

@@ -1,5 +1,5 @@
-// The console's stream buffer, as a general buffer on a descriptor: what it
-// promises beyond what the dialogue shows, over pipes and files.
+// The console's stream buffers, as general buffers on a descriptor: what
+// they promise beyond what the dialogue shows, over pipes and files.
 
 #include "console.hpp"
 
@@ -59,11 +59,11 @@ void put(const Pipe& pipe, const std::string& text)
     ASSERT_EQ(::write(pipe.writer(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-TEST(DescriptorBufferTest, WritesWhatIsLeftWhenDestroyed)
+TEST(OutputBufferTest, WritesWhatIsLeftWhenDestroyed)
 {
     const Pipe pipe;
     {
-        DescriptorBuffer buffer(pipe.writer());
+        OutputBuffer buffer(pipe.writer());
         buffer.sputn("abc", 3);
         EXPECT_EQ(held(pipe), "");
     }
@@ -72,27 +72,27 @@ TEST(DescriptorBufferTest, WritesWhatIsLeftWhenDestroyed)
 
 // After a failed read the buffer reads no more, even from a descriptor
 // that could be read again: the failure and its reason stand.
-TEST(DescriptorBufferTest, NoReadAfterAFailedRead)
+TEST(InputBufferTest, NoReadAfterAFailedRead)
 {
     const Pipe pipe;
     const Pipe readable;
     put(readable, "5");
-    DescriptorBuffer buffer(pipe.writer());
+    InputBuffer buffer(pipe.writer());
     EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
-    EXPECT_EQ(buffer.error(), EBADF);
+    EXPECT_EQ(buffer.read_error(), EBADF);
     ASSERT_EQ(::dup2(readable.reader(), pipe.writer()), pipe.writer());
     EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
-    EXPECT_EQ(buffer.error(), EBADF);
+    EXPECT_EQ(buffer.read_error(), EBADF);
 }
 
 // Likewise after a failed write: nothing is put, flushed or written at the
 // end, though the descriptor could now take it.
-TEST(DescriptorBufferTest, NoWriteAfterAFailedWrite)
+TEST(OutputBufferTest, NoWriteAfterAFailedWrite)
 {
     const Pipe pipe;
     const Pipe writable;
     {
-        DescriptorBuffer buffer(pipe.reader());
+        OutputBuffer buffer(pipe.reader());
         buffer.sputn("ab", 2);
         EXPECT_EQ(buffer.pubsync(), -1);
         EXPECT_EQ(buffer.error(), EBADF);
@@ -104,8 +104,52 @@ TEST(DescriptorBufferTest, NoWriteAfterAFailedWrite)
     EXPECT_EQ(held(writable), "");
 }
 
-// A number read from a file, then the rest given back: the file's offset
-// is just after the last character taken, whatever errno held before.
+// The close is made even after a failed write, and the write's reason is
+// the one kept.
+TEST(OutputBufferTest, ClosesAfterAFailedWrite)
+{
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0) << std::strerror(errno);
+    OutputBuffer buffer(full);
+    buffer.sputc('x');
+    EXPECT_EQ(buffer.pubsync(), -1);
+    EXPECT_EQ(buffer.close(), ENOSPC);
+    errno = 0;
+    EXPECT_EQ(::fcntl(full, F_GETFD), -1) << "descriptor " << full << " still open";
+    EXPECT_EQ(errno, EBADF);
+}
+
+// Writes `text` through a buffer to a pipe, at once or a character at a
+// time, and flushes it: what the pipe then holds.
+std::string through_a_buffer(const std::string& text, bool by_character)
+{
+    const Pipe pipe;
+    OutputBuffer buffer(pipe.writer());
+    if (by_character) {
+        for (const char c : text) {
+            buffer.sputc(c);
+        }
+    } else {
+        buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    buffer.pubsync();
+    return held(pipe);
+}
+
+// More than the buffer holds: what does not fit is written, and every byte
+// arrives once, in order.
+TEST(OutputBufferTest, WritesPastItsBuffer)
+{
+    std::string text;
+    for (int i = 0; i < 10000; ++i) {
+        text += static_cast<char>('a' + (i % 26));
+    }
+    EXPECT_EQ(through_a_buffer(text, false), text);
+    EXPECT_EQ(through_a_buffer(text, true), text);
+}
+
+// A number read from a file, then the rest given back (sync): the file's
+// offset is just after the last character taken, whatever errno held before.
 struct GiveBack {
     const char* name;
     std::string text;
@@ -129,12 +173,12 @@ TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
         ::write(descriptor, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
     ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
     {
-        DescriptorBuffer buffer(descriptor);
+        InputBuffer buffer(descriptor);
         std::istream input(&buffer);
         int number = 0;
         input >> number;
         errno = EBADF;
-        EXPECT_EQ(buffer.give_back(), 0);
+        EXPECT_EQ(buffer.pubsync(), 0);
         EXPECT_EQ(buffer.give_back_error(), 0);
     }
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), c.offset);
@@ -154,17 +198,51 @@ std::string named(const testing::TestParamInfo<GiveBack>& info)
 INSTANTIATE_TEST_SUITE_P(Files, GiveBackTest, testing::ValuesIn(give_backs), named);
 
 // A pipe keeps what it gave, and that is no failure.
-TEST(DescriptorBufferTest, PipeKeepsWhatItGave)
+TEST(InputBufferTest, PipeKeepsWhatItGave)
 {
     const Pipe pipe;
-    put(pipe, "1 2");
-    DescriptorBuffer buffer(pipe.reader());
+    put(pipe, "1 2 ");
+    InputBuffer buffer(pipe.reader());
     std::istream input(&buffer);
     int number = 0;
     input >> number;
-    EXPECT_EQ(buffer.give_back(), 0);
+    EXPECT_EQ(buffer.pubsync(), 0);
     EXPECT_EQ(buffer.give_back_error(), 0);
-    EXPECT_EQ(buffer.error(), 0);
+    EXPECT_EQ(buffer.read_error(), 0);
+    input >> number;
+    EXPECT_EQ(number, 2);
+}
+
+// A give-back that fails (here the file is swapped for a pipe under the
+// buffer) loses nothing read, and leaves the offset alone from then on, as
+// where it stands is no longer known.
+TEST(InputBufferTest, NoGiveBackAfterAFailedOne)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int descriptor = ::fileno(file);
+    const std::string text = "12 34 rest";
+    ASSERT_EQ(::write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    const int kept = ::dup(descriptor);
+    ASSERT_GE(kept, 0);
+    const Pipe pipe;
+
+    InputBuffer buffer(descriptor);
+    std::istream input(&buffer);
+    int number = 0;
+    input >> number;
+    ASSERT_EQ(::dup2(pipe.reader(), descriptor), descriptor);
+    EXPECT_EQ(buffer.pubsync(), -1);
+    EXPECT_EQ(buffer.give_back_error(), ESPIPE);
+    ASSERT_EQ(::dup2(kept, descriptor), descriptor);
+    input >> number;
+    EXPECT_EQ(number, 34);
+    EXPECT_EQ(buffer.pubsync(), -1);
+    EXPECT_EQ(buffer.give_back_error(), ESPIPE);
+    EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), static_cast<off_t>(text.size()));
+    ::close(kept);
+    std::fclose(file);
 }
 
 // As std::cin and std::cerr are tied to std::cout: reading the input, and

@@ -220,20 +220,6 @@ TEST(DialogueTest, PromptsArriveBeforeEachRead)
     EXPECT_EQ(child.wait(), 0);
 }
 
-TEST(DialogueTest, OutputThatCannotBeWrittenFails)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << cannot_be_made
-                 << "Windows has no device that is always full; ClosedPipe shows the write error";
-#else
-    Child child(command(), {}, {Stream::file_for_writing, "/dev/full"});
-    child.send("6 2\n");
-    child.close_input();
-    EXPECT_EQ(child.read_errors(), write_error + std::strerror(ENOSPC) + eol);
-    EXPECT_EQ(child.wait(), 1);
-#endif
-}
-
 // A failure is reported the moment it happens, while the program goes on
 // waiting for its input.
 TEST(DialogueTest, ErrorReportedAtOnce)
@@ -311,6 +297,9 @@ const char* const no_socket = "cannot be made here: the harness's socket is a Un
 const char* const no_stop = "cannot be made here: Windows stops no process as job control does, "
                             "and no call of its C runtime ends in EINTR";
 const char* const null_device = "NUL";
+const char* const no_full_device = "cannot be made here: Windows has no device that is always full";
+const char* const no_terminal = "cannot be made here: the harness's terminal is a Unix "
+                                "pseudo-terminal, which Windows has not";
 #else
 constexpr int posix_only(int error)
 {
@@ -320,6 +309,8 @@ const char* const no_folder = nullptr;
 const char* const no_socket = nullptr;
 const char* const no_stop = nullptr;
 const char* const null_device = "/dev/null";
+const char* const no_full_device = nullptr;
+const char* const no_terminal = nullptr;
 #endif
 
 // Standard input that fails, unlike its end, is no input at all: the
@@ -346,6 +337,7 @@ const Failure unreadable[] = {
     {"OpenedForWritingOnly", {Stream::file_for_writing, null_device}, EBADF},
     {"EmptyNonBlockingPipe", {Stream::empty_nonblocking_pipe}, posix_only(EAGAIN)},
     {"ResetAfterBothNumbers", {Stream::socket_then_reset, "100 4"}, ECONNRESET, no_socket},
+    {"NonBlockingTerminal", {Stream::nonblocking_terminal}, EAGAIN, no_terminal},
 };
 INSTANTIATE_TEST_SUITE_P(Input, ReadError, testing::ValuesIn(unreadable), named<Failure>);
 
@@ -362,12 +354,29 @@ TEST(DialogueTest, SocketClosedInOrderAnswers)
     EXPECT_EQ(outcome.status, 0);
 }
 
+// A terminal that hung up reads as the end of the input, as Linux gives it:
+// no error, and the starting values.
+TEST(DialogueTest, HungUpTerminalEndsTheInput)
+{
+    if (no_terminal != nullptr) {
+        GTEST_SKIP() << no_terminal;
+    }
+    Child child(command(), {Stream::hung_up_terminal});
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, intro + ask_x + ask_y + "48 divided by 8 is 6" + eol);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
 // The first write that fails is reported, with its own reason, and no other.
 class WriteError : public testing::TestWithParam<Failure> {};
 
 TEST_P(WriteError, ReportedOnce)
 {
     const Failure& c = GetParam();
+    if (c.impossible != nullptr) {
+        GTEST_SKIP() << c.impossible;
+    }
     Child child(command(), {}, c.stream);
     child.send("6 2\n");
     child.close_input();
@@ -378,6 +387,7 @@ TEST_P(WriteError, ReportedOnce)
 
 const Failure unwritable[] = {
     {"Closed", {Stream::closed}, EBADF},
+    {"Full", {Stream::file_for_writing, "/dev/full"}, ENOSPC, no_full_device},
     {"BrokenPipeWithSigpipeIgnored", {Stream::broken_pipe}, posix_only(EPIPE)},
 };
 INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(unwritable), named<Failure>);
@@ -403,32 +413,10 @@ TEST(DialogueTest, BothStreamsFail)
     EXPECT_EQ(outcome.status, 1);
 }
 
-// A stop and continue (job control, a debugger) while the program waits on
-// a socket with a timeout makes Linux end the wait with EINTR, though no
-// handler runs. The call is made again, however often, and the dialogue
-// goes on as if nothing had happened: here three times before x, and once
-// in the middle of it.
-TEST(DialogueTest, InterruptedReadIsMadeAgain)
-{
-    if (no_stop != nullptr) {
-        GTEST_SKIP() << no_stop;
-    }
-    Child child(command(), {Stream::socket_with_timeouts});
-    EXPECT_EQ(child.read_until(intro + ask_x), intro + ask_x);
-    for (int time = 0; time < 3; ++time) {
-        child.stop_and_continue();
-    }
-    child.send("12");
-    child.stop_and_continue(); // in the read that finds where 12 ends
-    child.send(" 3");
-    child.close_input();
-    const Outcome outcome = child.outcome();
-    EXPECT_EQ(outcome.out, ask_y + "12 divided by 3 is 4" + eol);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-}
-
-// Likewise for a write that waits for room: every line arrives, once.
+// A stop and continue (job control, a debugger) while the program waits for
+// room in a socket with a timeout makes Linux end the wait with EINTR,
+// though no handler runs: the write is made again, and every line arrives,
+// once.
 TEST(DialogueTest, InterruptedWriteIsMadeAgain)
 {
     if (no_stop != nullptr) {
@@ -451,10 +439,12 @@ TEST(DialogueTest, InterruptedWriteIsMadeAgain)
 
 // Input that arrives in pieces, each read by a call of its own: between
 // pieces, the program waits and is stopped and continued (`interrupts`
-// times), so that each piece ends one read and the next read is
-// interrupted. Every byte counts as it would in one piece: a read of one
-// byte is no end of the input, nor is a first byte of 0xFF, which is the
-// character that ends a number here.
+// times), as job control or a debugger does. On a socket with a timeout
+// Linux ends each such wait with EINTR, though no handler runs, and the
+// read is made again, however often, before a number as inside one. Every
+// byte counts as it would in one piece: a read of one byte is no end of the
+// input, nor is a first byte of 0xFF, which is the character that ends a
+// number here.
 struct Pieces {
     const char* name;
     std::vector<std::string> pieces;
@@ -573,11 +563,10 @@ const Faulty faulty[] = {
     // refuses the call, is one that cannot seek: nothing is given back, and
     // that is no error.
     {"SeekRefused", {rule("lseek:0", EPERM)}, {}, whole, "", 0, true},
-    {"SeekUnknown", {rule("lseek:0", ENOSYS)}, {}, whole, "", 0, true},
-    {"SeekInvalid", {rule("lseek:0", EINVAL)}, {}, whole, "", 0, true},
-    // Where it could be asked, a give-back that then fails is reported, and
-    // the run fails, though the answer stands: the next reader would not
-    // start where it should.
+    // Where it could be asked, a give-back that then fails (here the first,
+    // after x) is reported, once, and the run fails, though the answer
+    // stands, y taken from what was read: the next reader would not start
+    // where it should.
     {"GiveBackFails", {"lseek:0=pass," + std::to_string(EIO)}, {}, whole,
         "divide: unread input not given back: " + reason_line(EIO), 1, true},
     // The program needs no call beyond read, write, lseek and close.
@@ -587,10 +576,63 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultyCalls, testing::ValuesIn(faulty), named<Fa
 
 // Standard input shared with other readers, from one file that can seek
 // (a shell's `{ divide; divide; } <file`): each finds the input just after
-// what the one before it took, whatever became of that one's dialogue. A
-// pipe keeps what the program read, and that is no error. `script` runs
-// with the path of a file that holds `file` as $1, and the program's
-// command after it.
+// what the one before it took, whatever became of that one's dialogue.
+std::string answered(const std::string& result)
+{
+    return intro + ask_x + ask_y + result + eol;
+}
+
+// Past the program's 4096-byte buffer, so that a read fills it.
+const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
+
+// The program run `runs` times on one open file, then the rest read from it:
+// what each run wrote, and that rest.
+struct Runs {
+    const char* name;
+    std::string file;
+    int runs;
+    std::string output;
+    std::string rest;
+};
+
+std::ostream& operator<<(std::ostream& out, const Runs& c)
+{
+    return out << c.name;
+}
+
+class SharedFileTest : public testing::TestWithParam<Runs> {};
+
+TEST_P(SharedFileTest, RestJustAfterWhatWasTaken)
+{
+    const Runs& c = GetParam();
+    SharedFile file(c.file);
+    std::string output;
+    for (int run = 0; run < c.runs; ++run) {
+        Child child(command(), file.stream());
+        const Outcome outcome = child.outcome();
+        output += outcome.out;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+    EXPECT_EQ(output, c.output);
+    EXPECT_EQ(file.rest(), c.rest);
+}
+
+const Runs shared_files[] = {
+    // Each CR counts: on Windows a file is read in binary mode.
+    {"TwoRunsLinesEndingInCrLf", "10 2\r\n9 3\r\nNEXT\r\n", 2,
+        answered("10 divided by 2 is 5") + answered("9 divided by 3 is 3"), "\r\nNEXT\r\n"},
+    {"PastTheBuffer", "10 2" + long_rest, 1, answered("10 divided by 2 is 5"), long_rest},
+    {"OneByteLeft", "7 2\n", 1, answered("7 divided by 2 is 3"), "\n"},
+    {"NoNumber", "abc 3\n", 1, answered("0 divided by 8 is 0"), "abc 3\n"},
+    {"TheEnd", "40", 1, answered("40 divided by 8 is 5"), ""},
+};
+INSTANTIATE_TEST_SUITE_P(Input, SharedFileTest, testing::ValuesIn(shared_files), named<Runs>);
+
+// The same where the program meets a failure or an end of its own, or the
+// input is a pipe, which keeps what the program read, and that is no error.
+// `script` runs in sh with $f a file that holds `file`, and the program's
+// command as "$@".
 struct Shared {
     const char* name;
     const char* script;
@@ -606,17 +648,12 @@ std::ostream& operator<<(std::ostream& out, const Shared& c)
 
 class SharedInput : public testing::TestWithParam<Shared> {};
 
-std::string answered(const std::string& result)
-{
-    return intro + ask_x + ask_y + result + eol;
-}
-
 TEST_P(SharedInput, NextReaderGoesOn)
 {
 #ifdef _WIN32
     GTEST_SKIP() << cannot_be_made
-                 << "Windows' text mode takes the CR of each line away as it reads, so the "
-                    "characters read tell no offset in the file";
+                 << "a POSIX shell's signals, pipes, /dev/full and sparse files; "
+                    "SharedFileTest shows the give-back on Windows";
 #else
     const Shared& c = GetParam();
     const TempFile file(c.file);
@@ -629,35 +666,54 @@ TEST_P(SharedInput, NextReaderGoesOn)
 #endif
 }
 
-// Past the program's 4096-byte buffer, so that a read fills it.
-const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
-// A pipe of Linux's usual 65536 bytes, filled so that the intro and the
-// prompt for x just fit: the prompt for y waits for room until the program
-// is ended.
-const std::string prompt_y_waits = R"({ { head -c )"
-    + std::to_string(65536 - intro.size() - ask_x.size())
-    + R"( /dev/zero; timeout 2 "$@"; } | sleep 3; cat; } <"$f")";
+// Zeros before the program's first lines, to fill a pipe of Linux's usual
+// 65536 bytes or a file limited to 1024 (ulimit -f 2, in 512-byte blocks)
+// so that the intro and the prompt for x just fit: the program meets the
+// end on the prompt for y, while only x is taken.
+std::string zeros_before_prompt_y(std::size_t room)
+{
+    return "head -c " + std::to_string(room - intro.size() - ask_x.size()) + " /dev/zero";
+}
+// The program's status on the script's standard output, before the rest:
+// the signal that ended it by the name the shell gives it.
+const std::string status_out = R"(exec 3>&1; )";
+const std::string end_on_prompt_y = "7 2\nNEXT\n";
+const std::string prompt_y_sigpipe = status_out + "{ { " + zeros_before_prompt_y(65536)
+    + R"sh(; "$@"; echo "ended by $(kill -l $?)" >&3; } | sleep 2; cat; } <"$f")sh";
+const std::string prompt_y_sigterm = status_out + "{ { " + zeros_before_prompt_y(65536)
+    + R"(; timeout 2 "$@"; echo "status $?" >&3; } | sleep 4; cat; } <"$f")";
+const std::string prompt_y_sigxfsz = R"(out=$(mktemp); )" + zeros_before_prompt_y(1024)
+    + R"sh( >"$out"; { (ulimit -f 2; "$@" >>"$out"; echo "ended by $(kill -l $?)") 2>/dev/null; )sh"
+      R"(cat; } <"$f"; )"
+      R"(rm -f "$out")";
+// Standard input opened 3 GiB into a sparse file, where the numbers are:
+// offsets past 2^31 and 2^32 are given back as they are.
+const std::string three_gib = R"(truncate -s 3G "$f" && printf '7 2\nNEXT\n' >>"$f" && )"
+                              R"({ dd bs=1 skip=3221225472 count=0 2>/dev/null; )"
+                              R"("$@" >/dev/null; cat; } <"$f")";
 const Shared shared[] = {
-    {"TwoRunsOneFile", R"({ "$@"; "$@"; } <"$f")", "10 2\n9 3\n",
-        answered("10 divided by 2 is 5") + answered("9 divided by 3 is 3"), ""},
-    {"ReaderAfter", R"({ "$@" >/dev/null; cat; } <"$f")", "10 2" + long_rest, long_rest, ""},
     {"ReaderAfterAWriteError", R"({ "$@" >/dev/full; cat; } <"$f")", "10 2 7\n", " 7\n",
         write_error + reason_line(ENOSPC)},
-    {"ReaderAfterNoNumber", R"({ "$@" >/dev/null; cat; } <"$f")", "abc 3\n", "abc 3\n", ""},
     // Nothing taken, so the offset goes back to 0, with errno set by the
     // failed writes. A library preloaded into every process (libfaketime,
     // as reprotest runs the build) could take the closed descriptor.
     {"ReaderAfterNoNumberAndNoOutput", R"({ env -u LD_PRELOAD "$@" >&-; cat; } <"$f")", "abc 3\n",
         "abc 3\n", write_error + reason_line(EBADF)},
-    // The reading is over once x is no number: the input is given back at
-    // once, before the prompt for y, at which the program is ended here.
-    {"ReaderAfterAnEndWhileWriting", prompt_y_waits.c_str(), "abc 3\n", "abc 3\n", ""},
+    // Ended on the prompt for y, the reader gone (SIGPIPE), by a time limit
+    // (SIGTERM: timeout's status) or by a file-size limit (SIGXFSZ): x was
+    // given back at once.
+    {"ReaderAfterSigpipeOnPromptY", prompt_y_sigpipe.c_str(), end_on_prompt_y,
+        "ended by PIPE\n 2\nNEXT\n", ""},
+    {"ReaderAfterSigtermOnPromptY", prompt_y_sigterm.c_str(), end_on_prompt_y,
+        "status 124\n 2\nNEXT\n", ""},
+    {"ReaderAfterSigxfszOnPromptY", prompt_y_sigxfsz.c_str(), end_on_prompt_y,
+        "ended by XFSZ\n 2\nNEXT\n", ""},
     // The input is given back as soon as it is read, before the count: the
     // answer's write meets SIGPIPE, head having gone, and still cat goes on
     // after the second number.
     {"ReaderAfterSigpipe", R"({ "$@" | head -n 3 >/dev/null; cat; } <"$f")",
         "-2147483648 1\nNEXT\n", "\nNEXT\n", ""},
-    {"ReaderAfterTheEnd", R"({ "$@" >/dev/null; cat; } <"$f")", "40", "", ""},
+    {"ReaderPast3GiB", three_gib.c_str(), "", "\nNEXT\n", ""},
     {"Pipe", R"(printf '10 2\n9 3\n' | { "$@"; cat; })", "", answered("10 divided by 2 is 5"), ""},
 };
 INSTANTIATE_TEST_SUITE_P(Input, SharedInput, testing::ValuesIn(shared), named<Shared>);

@@ -75,6 +75,11 @@ Child::Ends Child::make_ends(const Stream& stream, bool child_reads)
         return socket_with_timeouts_ends({});
     case Stream::full_socket_with_timeouts:
         return socket_with_timeouts_ends(stream.text);
+    case Stream::shared_file:
+        return shared_ends(*stream.file);
+    case Stream::hung_up_terminal:
+    case Stream::nonblocking_terminal:
+        return terminal_ends(stream.kind == Stream::hung_up_terminal);
     }
     throw std::logic_error("unknown kind of stream");
 }
@@ -127,6 +132,13 @@ Outcome Child::outcome()
     outcome.status = wait();
     outcome.cpu = cpu_;
     return outcome;
+}
+
+Stream SharedFile::stream() const
+{
+    Stream given(Stream::shared_file);
+    given.file = this;
+    return given;
 }
 
 Outcome run(const std::vector<std::string>& command, std::string_view input)

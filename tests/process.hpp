@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class SharedFile;
+
 // What one of the child's standard streams is, where it is not the usual
 // pipe to this process. The kinds a platform cannot make throw.
 struct Stream {
@@ -30,6 +32,13 @@ struct Stream {
         // The same for output, its buffer filled with copies of `text`
         // before the child starts: the child's first write waits.
         full_socket_with_timeouts,
+        // A pseudo-terminal whose other side was closed before the child
+        // starts: a terminal that hung up.
+        hung_up_terminal,
+        // A pseudo-terminal opened non-blocking, with nothing typed on it.
+        nonblocking_terminal,
+        // `file`'s, given to the child as it is.
+        shared_file,
     };
     // Not explicit: {Stream::closed} names one.
     Stream(Kind stream_kind = pipe, std::string stream_text = {})
@@ -39,6 +48,31 @@ struct Stream {
     }
     Kind kind;
     std::string text;
+    const SharedFile* file = nullptr;
+};
+
+// A temporary file that holds `text`, open for reading from its start and
+// removed at the end. Every child it is given to (stream()) reads through
+// the same open file, so each goes on where the one before it left off, as
+// the children of a shell's `{ divide; divide; } <file` do; rest() reads
+// what they all left.
+class SharedFile {
+public:
+    explicit SharedFile(const std::string& text);
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+    ~SharedFile();
+    [[nodiscard]] Stream stream() const;
+    std::string rest();
+
+private:
+    friend class Child;
+    std::string path_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int handle_ = -1;
+#endif
 };
 
 struct Outcome {
@@ -109,6 +143,8 @@ private:
     static Ends file_ends(const std::string& path, bool for_writing);
     static Ends socket_ends(const std::string& sent, bool reset);
     static Ends socket_with_timeouts_ends(const std::string& filler);
+    static Ends terminal_ends(bool hung_up);
+    static Ends shared_ends(const SharedFile& file);
 
     std::string read_to_end(Handle& from, const char* name);
     std::string read_until(Handle from, std::string_view expected, std::chrono::milliseconds limit);

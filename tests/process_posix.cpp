@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -105,6 +106,13 @@ std::vector<char*> environment(bool closes_a_descriptor)
     return env;
 }
 
+// Where temporary files go: TMPDIR, as the shell's mktemp has it.
+std::string temporary_folder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/";
+}
+
 // The state of a process, as the letter of /proc/<pid>/stat: R running,
 // S asleep, waiting for something, T stopped.
 char state_of(pid_t pid)
@@ -187,6 +195,67 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& filler)
         }
     }
     return made;
+}
+
+Child::Ends Child::terminal_ends(bool hung_up)
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0) {
+        fail("posix_openpt");
+    }
+    const Ends made{-1, above_standard(controller)};
+    const char* name
+        = ::grantpt(made.ours) == 0 && ::unlockpt(made.ours) == 0 ? ::ptsname(made.ours) : nullptr;
+    const int terminal = name == nullptr
+        ? -1
+        : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | (hung_up ? 0 : O_NONBLOCK));
+    if (terminal < 0) {
+        const int reason = errno;
+        ::close(made.ours);
+        errno = reason;
+        fail("pseudo-terminal");
+    }
+    if (hung_up) {
+        ::close(made.ours);
+        return {above_standard(terminal), no_handle};
+    }
+    return {above_standard(terminal), made.ours};
+}
+
+Child::Ends Child::shared_ends(const SharedFile& file)
+{
+    const int copy = ::fcntl(file.handle_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (copy < 0) {
+        fail("fcntl");
+    }
+    return {copy, no_handle};
+}
+
+SharedFile::SharedFile(const std::string& text)
+    : path_(temporary_folder() + "divide-shared-XXXXXX")
+{
+    const int made = ::mkstemp(path_.data());
+    if (made < 0) {
+        fail("mkstemp " + path_);
+    }
+    handle_ = made;
+    if (!write_all(made, text) || ::lseek(made, 0, SEEK_SET) != 0) {
+        fail("write " + path_);
+    }
+}
+
+SharedFile::~SharedFile()
+{
+    ::close(handle_);
+    ::unlink(path_.c_str());
+}
+
+// Not const: it moves the offset the children share.
+std::string SharedFile::rest() // NOLINT(readability-make-member-function-const)
+{
+    std::string all;
+    while (read_some(handle_, all)) {}
+    return all;
 }
 
 void Child::close(int& handle)

@@ -127,6 +127,64 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& /*filler*/)
     throw std::runtime_error("the harness makes no socket on Windows");
 }
 
+Child::Ends Child::shared_ends(const SharedFile& file)
+{
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), file.handle_, GetCurrentProcess(), &copy, 0, TRUE,
+            DUPLICATE_SAME_ACCESS)
+        == 0) {
+        fail("DuplicateHandle");
+    }
+    return {copy, no_handle};
+}
+
+SharedFile::SharedFile(const std::string& text)
+{
+    std::array<char, MAX_PATH + 1> folder{};
+    std::array<char, MAX_PATH + 1> name{};
+    if (GetTempPathA(static_cast<DWORD>(folder.size()), folder.data()) == 0
+        || GetTempFileNameA(folder.data(), "div", 0, name.data()) == 0) {
+        fail("GetTempFileName");
+    }
+    path_ = name.data();
+    const HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
+        nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        fail("open " + path_);
+    }
+    handle_ = file;
+    DWORD written = 0;
+    if (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0
+        || written != text.size() || SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0) {
+        fail("write " + path_);
+    }
+}
+
+SharedFile::~SharedFile()
+{
+    CloseHandle(handle_);
+    DeleteFileA(path_.c_str());
+}
+
+// Not const: it moves the offset the children share.
+std::string SharedFile::rest() // NOLINT(readability-make-member-function-const)
+{
+    std::string all;
+    std::array<char, 4096> buffer{};
+    DWORD got = 0;
+    while (ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != 0
+        && got > 0) {
+        all.append(buffer.data(), got);
+    }
+    return all;
+}
+
+Child::Ends Child::terminal_ends(bool /*hung_up*/)
+{
+    throw std::runtime_error("the harness makes no terminal on Windows");
+}
+
 void Child::close(void*& handle)
 {
     if (handle != no_handle) {
