@@ -23,6 +23,8 @@
 # with a call to memcpy, which hardening-check counts as unprotected in a
 # fortified build too.
 #
+# A static program is judged by its ELF headers instead (below).
+#
 # Every fault is reported, then the exit status is 1.
 # Exit 77: skipped, because hardening-check, readelf or objdump is missing.
 set -eu
@@ -192,6 +194,27 @@ if [ -n "$landing" ]; then
 fi
 if readelf -lW "$program" | awk '$1 == "GNU_STACK" && $7 ~ /E/ { found = 1 } END { exit !found }'; then
     fault "the program's stack is executable"
+fi
+
+# A static program (the portable archives') has no loader, so
+# hardening-check, which looks for the C library's calls among the dynamic
+# symbols, cannot judge it: its ELF headers do. Position-independent where
+# the C library has the start file for -static-pie (Debian 12's armhf has
+# none: the build links it plain -static, and configure says so), its
+# relocations then read-only and bound at start-up; the compiles above
+# show its stack protector (the static C library has the handler anyway).
+if ! readelf -lW "$program" | grep -q 'Requesting program interpreter'; then
+    static_pie=$(sed -n 's/^DIVIDE_HAVE_STATIC_PIE:INTERNAL=//p' "$build/CMakeCache.txt")
+    if [ "$static_pie" = 1 ]; then
+        readelf -hW "$program" | grep -q 'Type: *DYN' || fault "the static program is not position-independent"
+        readelf -lW "$program" | grep -q '^ *GNU_RELRO ' || fault "the static program has no read-only relocations"
+        readelf -dW "$program" | grep -q 'FLAGS.*BIND_NOW' || fault "the static program is not bound at start-up"
+    else
+        echo "not asked for: a position-independent static program, which the C library cannot start"
+    fi
+    [ "$faults" -eq 0 ] || exit 1
+    echo "static: position-independent, relocations read-only and bound at start-up, where the C library can"
+    exit 0
 fi
 
 # No program of Debian 12 or 13 carries the IBT and shadow-stack marks, or
