@@ -7,9 +7,11 @@
 # compiles of its sources. What the target can do is found here, apart from
 # the build's own probe: hardening_probe.cpp, compiled as the program's
 # sources are with every hardening flag added, shows whether the compiler
-# emits a stack protector and fortified calls. hardening-check then judges
-# the program: position-independent, relocations read-only and bound at
-# start-up, and stack-protected where the target has a stack protector.
+# emits a stack protector, fortified calls and the C++ library's
+# assertions, each of which every compile of the program must give it too.
+# hardening-check then judges the program: position-independent,
+# relocations read-only and bound at start-up, and stack-protected where
+# the target has a stack protector.
 # The stack must not be executable (readelf), and where the target has
 # control-flow protection (x86's endbr64 or endbr32, arm64's paciasp or
 # bti), every function of the program's own that another object may call
@@ -107,7 +109,7 @@ exported() {
 
 # What the target can do, with the program's compiler and its flags.
 compile_probe "$work/target.o" "$(echo "$commands" | head -n 1)" \
-    -O2 -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+    -O2 -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -D_GLIBCXX_ASSERTIONS
 if calls "$work/target.o" '^__stack_chk_fail'; then
     stack_protector=yes
     check_options=
@@ -122,6 +124,15 @@ if calls "$work/target.o" '^__memcpy_chk$'; then
 else
     fortify=
     echo "not asked for: fortified calls, which the target's C library does not have"
+fi
+# The C++ library's checks of its preconditions (libstdc++'s; an older one
+# aborts in place).
+asserted='^(_ZSt21__glibcxx_assert_fail|abort$)'
+if calls "$work/target.o" "$asserted"; then
+    assertions=yes
+else
+    assertions=
+    echo "not asked for: the C++ library's assertions, which the target's C++ library does not have"
 fi
 # Control-flow protection: the landing pad that the target's flag puts at
 # the probe's entry, where the compiler takes the flag without a word.
@@ -162,12 +173,17 @@ while IFS= read -r compile; do
     if [ -n "$stack_protector" ] && ! calls "$object" '^__stack_chk_fail'; then
         fault "a compile of the program has no stack protector: $compile"
     fi
+    if [ -n "$assertions" ] && ! calls "$object" "$asserted"; then
+        fault "a compile of the program does not check the C++ library's preconditions: $compile"
+    fi
     [ -z "$landing" ] || echo "$build/$compiled" >>"$work/objects"
 done <<EOF
 $commands
 EOF
 [ -z "$fortify" ] || [ "$faults" -gt 0 ] ||
     echo "fortified: each of the program's $number compiles makes the probe's copy a checked call"
+[ -z "$assertions" ] || [ "$faults" -gt 0 ] ||
+    echo "asserted: each of the program's $number compiles checks the probe's index"
 
 # The program itself: each of its own functions that other objects call
 # starts with the landing pad.
