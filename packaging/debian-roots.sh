@@ -28,12 +28,19 @@
 #                           one maker at a time
 #   debian_stale FILE       true if FILE is missing or a day old
 #
+#   debian_releases         the Debian releases the packages are built in,
+#                           oldest first, and CI builds and tests in:
+#                           DIVIDE_DEBIAN_RELEASES, or bookworm (Debian 12)
+#                           and trixie (Debian 13)
+#
 # A root's file name holds a hash of KEY (the caller's recipe: what else
 # goes in) and of the sources, so a change to either is a new root, and the
 # roots of another recipe or other sources go once a day old (a checkout
 # of another commit may still be using one). The cache is DIVIDE_CACHE
 # (default ~/.cache/divide).
 
+# shellcheck disable=SC2034 # the sourcing scripts'
+debian_releases=${DIVIDE_DEBIAN_RELEASES:-bookworm trixie}
 debian_cache=${DIVIDE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/divide}
 mkdir -p "$debian_cache"
 debian_cache=$(cd "$debian_cache" && pwd)

@@ -13,7 +13,7 @@
 # (.ci/loop-lengths reads its counting loop through them).
 #
 # A chroot is a tarball of a Debian release that has the architecture (the
-# first of DIVIDE_DEBIAN_RELEASES, "bookworm trixie", whose mirror lists it:
+# first of debian_releases (packaging/debian-roots.sh) whose mirror lists it:
 # Debian 12 has no riscv64), made by mmdebstrap --variant=buildd from the
 # machine's own Debian sources (the suite, its updates and its security
 # archive: packaging/debian-roots.sh) with the build-dependencies for that
@@ -52,7 +52,7 @@ work=$(cd "$2" && pwd)
 shift 2
 # shellcheck source=packaging/debian-roots.sh
 . "$here/debian-roots.sh"
-releases=${DIVIDE_DEBIAN_RELEASES:-bookworm trixie}
+releases=$debian_releases
 native=$(cmake -P "$here/../cmake/Architectures.cmake" native debian)
 
 architectures=$*

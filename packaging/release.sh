@@ -100,11 +100,12 @@ trap stop_jobs EXIT
 mkdir build-dist-logs
 started=
 # `build NAME CMAKE_ARG...` configures, builds and installs (stripped, into
-# stage/) build-dist-NAME.
+# stage/) build-dist-NAME; its compile commands stay for the hardening
+# check of .ci/check-release.
 build_tree() {
     tree=$1
     shift
-    cmake -S . -B "$tree" -DBUILD_TESTING=OFF "$@"
+    cmake -S . -B "$tree" -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@"
     cmake --build "$tree"
     cmake --install "$tree" --strip --prefix "$PWD/$tree/stage"
 }

@@ -4,9 +4,9 @@
 #
 #   packager_build.sh hardening-off SCRATCH SOURCE CMAKE CXX
 #       with DIVIDE_HARDENING off, the packager's CXXFLAGS and LDFLAGS alone
-#       decide: here no stack protector, and lazy binding, each of which
-#       the project's hardening check (hardening.sh) finds, with the lack of
-#       fortification.
+#       decide: here no stack protector, lazy binding and an executable
+#       stack, each of which the project's hardening check (hardening.sh)
+#       finds, with the lack of fortification.
 #   packager_build.sh fortify-kept  SCRATCH SOURCE CMAKE CXX
 #       a compiler that itself defines _FORTIFY_SOURCE (as Ubuntu's does, at
 #       level 3) keeps its level: the project adds no definition, the build
@@ -47,7 +47,7 @@ case $step in
 hardening-off)
     have hardening-check || skip "hardening-check not found (Debian: devscripts)"
     options=-DDIVIDE_HARDENING=OFF
-    build CXXFLAGS=-fno-stack-protector LDFLAGS=-Wl,-z,lazy
+    build CXXFLAGS=-fno-stack-protector LDFLAGS=-Wl,-z,lazy,-z,execstack
     report=$(hardening-check "$build/divide") || true
     echo "$report"
     for property in 'Stack protected' 'Immediate binding'; do
@@ -57,7 +57,7 @@ hardening-off)
     verdict=$(sh "$(dirname "$0")/hardening.sh" "$build/divide" "$build" 2>&1) &&
         fail "the hardening check passes a build without hardening: $verdict"
     echo "$verdict"
-    for fault in 'has no stack protector' 'does not fortify' 'Immediate binding: no'; do
+    for fault in 'has no stack protector' 'does not fortify' 'Immediate binding: no' 'stack is executable'; do
         echo "$verdict" | grep -q "$fault" || fail "the hardening check does not say: $fault"
     done
     ;;
