@@ -20,7 +20,11 @@ endif()
 # string(TIMESTAMP) of SOURCE_DATE_EPOCH, is searched by halves: a time's
 # text grows with the time, so no calendar is written out here.
 function(divide_epoch out stamp)
-  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  # The caller's, given back as it was: set, or not set at all (clang 19
+  # refuses to compile under an empty one).
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
   set(low 0)
   set(high 2147483648)
   while(TRUE)
@@ -46,7 +50,11 @@ function(divide_epoch out stamp)
   if(NOT at STREQUAL stamp)
     set(low "")
   endif()
-  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  if(DEFINED saved)
+    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  else()
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
   set(${out} "${low}" PARENT_SCOPE)
 endfunction()
 

@@ -93,11 +93,11 @@ calls() {
 }
 
 # "NAME INSTRUCTION": the first instruction of each function of a program
-# or an object.
+# or an object, as GNU's objdump and LLVM's (clang's builds) print them.
 entries() {
     "$objdump" -d --no-show-raw-insn "$1" | awk '
         /^[0-9a-f]+ <.*>:$/ { name = substr($2, 2, length($2) - 3); next }
-        name != "" && /^ *[0-9a-f]+:\t/ { sub(/^ *[0-9a-f]+:\t/, ""); print name, $0; name = "" }'
+        name != "" && /^ *[0-9a-f]+:[ \t]/ { sub(/^ *[0-9a-f]+:[ \t]*/, ""); print name, $0; name = "" }'
 }
 
 # The functions that OBJECT defines for other objects to call, but i386's
