@@ -137,15 +137,19 @@ build() {
     # (dpkg-buildpackage still checks them), so nothing but the chroot is
     # fetched.
     # A session that could not even be set up (seen now and then on a
-    # loaded machine: the chroot's unpacking cut off by a broken pipe) has
-    # built nothing yet, and is tried once more; a build that fails is not.
-    tries=2
+    # loaded machine: the chroot's unpacking cut off by a broken pipe, twice
+    # in a row) has built nothing yet, and is tried again after a pause, with
+    # what sbuild's own commands said (the log has only sbuild's words); a
+    # build that fails is not.
+    tries=3
     until sbuild --chroot-mode=unshare --chroot="$tarball" --dist=unstable --arch-any --no-arch-all \
         --no-source --build-dep-resolver=null --no-apt-update --no-apt-upgrade --no-apt-distupgrade \
         --no-run-lintian --no-run-piuparts --no-run-autopkgtest "$@" "$dsc" >sbuild.out 2>&1; do
         tries=$((tries - 1))
         if [ "$tries" -gt 0 ] && grep -qx 'Fail-Stage: create-session' "${source}_${version}_$arch.build"; then
-            echo "$arch: sbuild could not set up its chroot session; trying once more"
+            echo "$arch: sbuild could not set up its chroot session; trying again in 30 s. It said:"
+            grep -v '^[|+]' sbuild.out | head -n 20
+            sleep 30
             continue
         fi
         tail -n 40 "${source}_${version}_$arch.build" 2>/dev/null || tail -n 40 sbuild.out
