@@ -35,12 +35,6 @@ set -eu
 program=$1 build=$2
 probe=$(cd "$(dirname "$0")" && pwd)/hardening_probe.cpp
 work=$build/hardening-probe
-faults=0
-
-fault() {
-    echo "FAIL: $*" >&2
-    faults=$((faults + 1))
-}
 
 have hardening-check || skip "hardening-check not found (Debian: devscripts)"
 have readelf || skip "readelf not found (Debian: binutils)"
