@@ -2,7 +2,7 @@
 #
 #   cmake -P cmake/Changelog.cmake [YYYY-MM-DD] "What changed."
 #     writes the new version's entries, with that date (default today, UTC)
-#     and the text: at the top of packaging/changelog and
+#     and the text: at the top of CHANGELOG and
 #     packaging/debian/changelog, and of the %changelog of the RPM build
 #     recipe, packaging/divide.spec.in. The version, the package release and
 #     the maintainer are those of CMakeLists.txt. A day that does not exist,
@@ -137,7 +137,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   list(GET facts 2 maintainer)
 
   # A release comes after the one before it.
-  foreach(changelog packaging/changelog packaging/debian/changelog)
+  foreach(changelog CHANGELOG packaging/debian/changelog)
     divide_changelog_epoch(newest "${top}/${changelog}")
     if(epoch LESS newest)
       set(ENV{SOURCE_DATE_EPOCH} ${newest})
@@ -151,10 +151,10 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   string(TIMESTAMP debian_date "%a, %d %b %Y 00:00:00 +0000" UTC)
   string(TIMESTAMP rpm_date "%a %b %d %Y" UTC)
 
-  set(upstream "${top}/packaging/changelog")
+  set(upstream "${top}/CHANGELOG")
   file(STRINGS "${upstream}" newest LIMIT_COUNT 1)
   if(newest MATCHES "^divide \\(${version}\\)")
-    message(FATAL_ERROR "packaging/changelog has an entry for ${version} already")
+    message(FATAL_ERROR "CHANGELOG has an entry for ${version} already")
   endif()
   foreach(entry
       "${upstream}|divide (${version}) unstable; urgency=medium\n\n  * ${text}\n\n -- ${maintainer}  ${debian_date}\n\n"
@@ -176,6 +176,6 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   string(SUBSTRING "${old}" 0 ${at} before)
   string(SUBSTRING "${old}" ${at} -1 after)
   file(WRITE "${recipe}" "${before}* ${rpm_date} ${maintainer} - ${version}-${package_release}\n- ${text}\n\n${after}")
-  message(STATUS "The entries of ${version}, ${date}, in packaging/changelog, packaging/debian/changelog "
+  message(STATUS "The entries of ${version}, ${date}, in CHANGELOG, packaging/debian/changelog "
     "and packaging/divide.spec.in")
 endif()

@@ -9,9 +9,10 @@ function(divide_shell_quote out value)
 endfunction()
 
 set(_facts "# Written by CMake: the facts of this build, for the scripts around it.\n")
-foreach(name VERSION PACKAGE_RELEASE MAINTAINER RELEASE_EPOCH)
-  if(name STREQUAL "VERSION")
-    set(value "${PROJECT_VERSION}")
+# DESCRIPTION is the one-line summary as the project states it.
+foreach(name VERSION DESCRIPTION PACKAGE_RELEASE MAINTAINER RELEASE_EPOCH)
+  if(name STREQUAL "VERSION" OR name STREQUAL "DESCRIPTION")
+    set(value "${PROJECT_${name}}")
   else()
     set(value "${DIVIDE_${name}}")
   endif()

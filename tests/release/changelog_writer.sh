@@ -12,17 +12,17 @@ set -eu
 source=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-files="packaging/changelog packaging/debian/changelog packaging/divide.spec.in"
-mkdir -p "$scratch/cmake" "$scratch/packaging/debian" "$scratch/before/debian"
+files="CHANGELOG packaging/debian/changelog packaging/divide.spec.in"
+mkdir -p "$scratch/cmake" "$scratch/packaging/debian" "$scratch/before/packaging/debian"
 cp "$source/cmake/Changelog.cmake" "$source/cmake/ScriptWords.cmake" "$scratch/cmake/"
 sed 's/^project(divide VERSION [^ )]*/project(divide VERSION 99.0.0/' "$source/CMakeLists.txt" >"$scratch/CMakeLists.txt"
 for file in $files; do
     cp "$source/$file" "$scratch/$file"
+    cp "$source/$file" "$scratch/before/$file"
 done
-cp -R "$scratch/packaging/." "$scratch/before/"
 
 # The day before the newest entry's.
-newest=$(sed -n 's/^ -- .*>  //p' "$source/packaging/changelog" | head -n 1)
+newest=$(sed -n 's/^ -- .*>  //p' "$source/CHANGELOG" | head -n 1)
 newest=$(date -u -d "$newest" +%s) || fail "the newest entry's date cannot be read"
 day_before=$(date -u -d "@$((newest - 86400))" +%Y-%m-%d)
 
@@ -33,7 +33,7 @@ refused() {
     fi
     grep -q "$2" "$scratch/out" || fail "$1 was refused for another reason than '$2': $(cat "$scratch/out")"
     for file in $files; do
-        cmp -s "$scratch/$file" "$scratch/before/${file#packaging/}" || fail "$1 was refused, but $file changed"
+        cmp -s "$scratch/$file" "$scratch/before/$file" || fail "$1 was refused, but $file changed"
     done
 }
 refused 2026-13-01 'no such day'
@@ -44,8 +44,8 @@ refused "$day_before" 'comes before the newest entry'
 
 cmake -P "$scratch/cmake/Changelog.cmake" 2096-02-29 "A change." >"$scratch/out" 2>&1 ||
     fail "2096-02-29 was refused: $(cat "$scratch/out")"
-grep -qxF ' -- The divide authors <divide@example.org>  Wed, 29 Feb 2096 00:00:00 +0000' "$scratch/packaging/changelog" ||
-    fail "packaging/changelog has no entry of Wed, 29 Feb 2096: $(head -n 6 "$scratch/packaging/changelog")"
+grep -qxF ' -- The divide authors <divide@example.org>  Wed, 29 Feb 2096 00:00:00 +0000' "$scratch/CHANGELOG" ||
+    fail "CHANGELOG has no entry of Wed, 29 Feb 2096: $(head -n 6 "$scratch/CHANGELOG")"
 grep -qF '  Wed, 29 Feb 2096 00:00:00 +0000' "$scratch/packaging/debian/changelog" ||
     fail "packaging/debian/changelog has no entry of 29 Feb 2096"
 grep -q '^\* Wed Feb 29 2096 .* - 99\.0\.0-' "$scratch/packaging/divide.spec.in" ||

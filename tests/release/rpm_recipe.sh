@@ -1,7 +1,7 @@
 #!/bin/sh
-# Fails unless the newest %changelog entry of the RPM build recipe (as
-# configure made it) is this release: its date (seconds since 1970),
-# maintainer and version-release, as the build states them.
+# Fails unless the newest %changelog entry of the RPM build recipe is this
+# release: its date (seconds since 1970), maintainer and version-release,
+# as the build states them.
 # Usage: rpm_recipe.sh RECIPE VERSION PACKAGE_RELEASE EPOCH MAINTAINER
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
