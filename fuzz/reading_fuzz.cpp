@@ -54,6 +54,19 @@ Read read_both(std::istream& input, GiveBack give_back)
     return read;
 }
 
+// The dialogue's reads through the real buffer on `descriptor`, which must
+// neither fail to read nor fail to give back.
+Read through_buffer(int descriptor)
+{
+    InputBuffer buffer(descriptor);
+    std::istream input(&buffer);
+    const Read read = read_both(input, [&buffer] { buffer.pubsync(); });
+    if (buffer.read_error() != 0 || buffer.give_back_error() != 0) {
+        std::abort();
+    }
+    return read;
+}
+
 void write_all(int descriptor, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -82,15 +95,7 @@ Read from_socket(const std::string& text, const std::vector<std::size_t>& pieces
         }
         ::close(sender);
     });
-    Read read;
-    {
-        InputBuffer buffer(ends[0]);
-        std::istream input(&buffer);
-        read = read_both(input, [&buffer] { buffer.pubsync(); });
-        if (buffer.read_error() != 0 || buffer.give_back_error() != 0) {
-            std::abort();
-        }
-    }
+    const Read read = through_buffer(ends[0]);
     // The writer may wait for room that only reads make: the rest is read
     // and dropped, so that it can end.
     char drop[4096];
@@ -112,12 +117,7 @@ Read from_file(const std::string& text, std::int64_t& offset)
     if (::lseek(file, 0, SEEK_SET) != 0) {
         std::abort();
     }
-    InputBuffer buffer(file);
-    std::istream input(&buffer);
-    const Read read = read_both(input, [&buffer] { buffer.pubsync(); });
-    if (buffer.read_error() != 0 || buffer.give_back_error() != 0) {
-        std::abort();
-    }
+    const Read read = through_buffer(file);
     offset = ::lseek(file, 0, SEEK_CUR);
     ::close(file);
     return read;
