@@ -14,7 +14,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 files="CHANGELOG packaging/debian/changelog packaging/divide.spec.in"
 mkdir -p "$scratch/cmake" "$scratch/packaging/debian" "$scratch/before/packaging/debian"
-cp "$source/cmake/Changelog.cmake" "$source/cmake/ScriptWords.cmake" "$scratch/cmake/"
+for file in Changelog.cmake ScriptWords.cmake Tools.cmake tools.txt; do
+    cp "$source/cmake/$file" "$scratch/cmake/"
+done
 sed 's/^project(divide VERSION [^ )]*/project(divide VERSION 99.0.0/' "$source/CMakeLists.txt" >"$scratch/CMakeLists.txt"
 for file in $files; do
     cp "$source/$file" "$scratch/$file"
