@@ -1,34 +1,43 @@
 #!/bin/sh
 # The changelog writer, cmake/Changelog.cmake, on a copy of the files it
 # writes, for a new version: it refuses a day that does not exist and one
-# before the newest entry, writing nothing, and dates a leap day right in
-# every changelog.
-# Usage: changelog_writer.sh SOURCE   (cmake and GNU date on the PATH)
+# before the newest entry's, writing nothing, and takes that entry's own
+# day and a leap day, each entry then dated that day, with the version and
+# maintainer of the build (BUILD/facts.sh), as dpkg reads them.
+# Usage: changelog_writer.sh SOURCE BUILD   (cmake, dch, faketime and GNU date on the PATH)
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
 . "$(dirname "$0")/../common.sh"
 
-[ $# -eq 1 ] || fail "usage: changelog_writer.sh SOURCE"
+[ $# -eq 2 ] || fail "usage: changelog_writer.sh SOURCE BUILD"
 source=$1
+# shellcheck source=/dev/null # written by configure
+. "$2/facts.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 files="CHANGELOG packaging/debian/changelog packaging/divide.spec.in"
 mkdir -p "$scratch/cmake" "$scratch/packaging/debian" "$scratch/before/packaging/debian"
-cp "$source/cmake/Changelog.cmake" "$source/cmake/ScriptWords.cmake" "$scratch/cmake/"
+for file in Changelog.cmake ScriptWords.cmake Tools.cmake tools.txt; do
+    cp "$source/cmake/$file" "$scratch/cmake/"
+done
 sed 's/^project(divide VERSION [^ )]*/project(divide VERSION 99.0.0/' "$source/CMakeLists.txt" >"$scratch/CMakeLists.txt"
 for file in $files; do
-    cp "$source/$file" "$scratch/$file"
     cp "$source/$file" "$scratch/before/$file"
 done
+write() {
+    for file in $files; do
+        cp "$scratch/before/$file" "$scratch/$file"
+    done
+    cmake -P "$scratch/cmake/Changelog.cmake" "$1" "A change." >"$scratch/out" 2>&1
+}
 
-# The day before the newest entry's.
-newest=$(sed -n 's/^ -- .*>  //p' "$source/CHANGELOG" | head -n 1)
-newest=$(date -u -d "$newest" +%s) || fail "the newest entry's date cannot be read"
+newest=$(dpkg-parsechangelog -l "$source/CHANGELOG" -STimestamp)
+newest_day=$(date -u -d "@$newest" +%Y-%m-%d)
 day_before=$(date -u -d "@$((newest - 86400))" +%Y-%m-%d)
 
 # `refused DATE REASON`: the writer fails for REASON and leaves every file as it was.
 refused() {
-    if cmake -P "$scratch/cmake/Changelog.cmake" "$1" "A change." >"$scratch/out" 2>&1; then
+    if write "$1"; then
         fail "$1 was taken"
     fi
     grep -q "$2" "$scratch/out" || fail "$1 was refused for another reason than '$2': $(cat "$scratch/out")"
@@ -42,12 +51,23 @@ refused 2027-02-29 'no such day'
 refused 2026-00-10 'no such day'
 refused "$day_before" 'comes before the newest entry'
 
-cmake -P "$scratch/cmake/Changelog.cmake" 2096-02-29 "A change." >"$scratch/out" 2>&1 ||
-    fail "2096-02-29 was refused: $(cat "$scratch/out")"
-grep -qxF ' -- The divide authors <divide@example.org>  Wed, 29 Feb 2096 00:00:00 +0000' "$scratch/CHANGELOG" ||
-    fail "CHANGELOG has no entry of Wed, 29 Feb 2096: $(head -n 6 "$scratch/CHANGELOG")"
-grep -qF '  Wed, 29 Feb 2096 00:00:00 +0000' "$scratch/packaging/debian/changelog" ||
-    fail "packaging/debian/changelog has no entry of 29 Feb 2096"
-grep -q '^\* Wed Feb 29 2096 .* - 99\.0\.0-' "$scratch/packaging/divide.spec.in" ||
-    fail "the RPM recipe has no entry of Wed Feb 29 2096"
-echo "the changelog writer refuses days that do not exist or come too early, and dates a leap day"
+# `taken DATE`: the writer's entries of DATE, at 00:00 UTC, by the build's
+# maintainer, for 99.0.0 and its package release.
+taken() {
+    write "$1" || fail "$1 was refused: $(cat "$scratch/out")"
+    epoch=$(date -u -d "$1" +%s)
+    for entry in CHANGELOG:99.0.0 packaging/debian/changelog:99.0.0-$DIVIDE_PACKAGE_RELEASE; do
+        file=${entry%%:*} version=${entry#*:}
+        for field in Version:"$version" Timestamp:"$epoch" Maintainer:"$DIVIDE_MAINTAINER"; do
+            name=${field%%:*} expected=${field#*:}
+            found=$(dpkg-parsechangelog -l "$scratch/$file" -S"$name")
+            [ "$found" = "$expected" ] || fault "$1: the $name of $file's entry is $found, not $expected"
+        done
+    done
+    rpm="* $(date -u -d "$1" '+%a %b %d %Y') $DIVIDE_MAINTAINER - 99.0.0-$DIVIDE_PACKAGE_RELEASE"
+    grep -qxF "$rpm" "$scratch/packaging/divide.spec.in" || fault "$1: the RPM recipe has no entry $rpm"
+}
+taken "$newest_day"
+taken 2096-02-29
+[ "$faults" -eq 0 ] || fail "the changelog writer's entries are not the ones asked for"
+echo "the changelog writer refuses days that do not exist or come too early, and takes the newest entry's day and a leap day"

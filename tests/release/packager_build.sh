@@ -12,7 +12,7 @@
 #       level 3) keeps its level: the project adds no definition, the build
 #       draws no warning, and the hardening check finds it fortified;
 #       configure says whose level it kept, the compiler's or CXXFLAGS'.
-# Exit 77: skipped, because hardening-check is missing.
+# Exit 77: skipped, where the hardening check skips (fortify-kept).
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
 . "$(dirname "$0")/../common.sh"
@@ -45,7 +45,6 @@ mkdir -p "$scratch"
 compiler=$cxx
 case $step in
 hardening-off)
-    have hardening-check || skip "hardening-check not found (Debian: devscripts)"
     options=-DDIVIDE_HARDENING=OFF
     build CXXFLAGS=-fno-stack-protector LDFLAGS=-Wl,-z,lazy,-z,execstack
     report=$(hardening-check "$build/divide") || true
