@@ -53,6 +53,21 @@ endforeach()
 string(STRIP "${_emulator}" _emulator)
 divide_shell_quote(_emulator "${_emulator}")
 string(APPEND _facts "DIVIDE_EMULATOR=${_emulator}\n")
+# The tools and the hardening that tests/release/hardening.sh judges the
+# program by: the target's objdump; whether a static program is
+# position-independent ("yes" or empty); the compile flag of each
+# protection (cmake/Hardening.cmake), empty where the target has none.
+divide_shell_quote(_objdump "${CMAKE_OBJDUMP}")
+string(APPEND _facts "DIVIDE_OBJDUMP=${_objdump}\n")
+if(DIVIDE_STATIC AND DIVIDE_HAVE_STATIC_PIE)
+  string(APPEND _facts "DIVIDE_STATIC_PIE='yes'\n")
+else()
+  string(APPEND _facts "DIVIDE_STATIC_PIE=''\n")
+endif()
+foreach(name IN LISTS DIVIDE_HARDENING_NAMES)
+  divide_shell_quote(value "${DIVIDE_HARDENING_${name}}")
+  string(APPEND _facts "DIVIDE_HARDENING_${name}=${value}\n")
+endforeach()
 # The files a plain install writes, relative to its prefix, one per line.
 list(JOIN DIVIDE_INSTALLED "\n" _installed)
 divide_shell_quote(_installed "${_installed}")

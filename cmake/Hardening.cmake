@@ -25,21 +25,35 @@
 #   (___chkstk_ms), as its stack's guard page needs.
 
 option(DIVIDE_HARDENING "Add the project's hardening flags" ON)
+
+# The compile flag of each protection that tests/release/hardening.sh probes
+# the target's compiler with, whether this build applies it or not: facts.sh
+# holds them as DIVIDE_HARDENING_<NAME>, empty where the target has no such
+# flag. Control-flow protection is x86's -fcf-protection=full (endbr64 at
+# each function that may be called indirectly, and shadow-stack ready) or
+# arm64's -mbranch-protection=standard (return addresses signed with PAC,
+# BTI landing pads); other targets' compilers refuse both, or clang ignores
+# them with a warning.
+set(DIVIDE_HARDENING_NAMES STACK_PROTECTOR STACK_CLASH CONTROL_FLOW ASSERTIONS)
+set(DIVIDE_HARDENING_STACK_PROTECTOR -fstack-protector-strong)
+set(DIVIDE_HARDENING_STACK_CLASH -fstack-clash-protection)
+set(DIVIDE_HARDENING_CONTROL_FLOW "")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+  set(DIVIDE_HARDENING_CONTROL_FLOW -fcf-protection=full)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(DIVIDE_HARDENING_CONTROL_FLOW -mbranch-protection=standard)
+endif()
+set(DIVIDE_HARDENING_ASSERTIONS -D_GLIBCXX_ASSERTIONS)
+if(WIN32)
+  set(DIVIDE_HARDENING_STACK_CLASH "")
+  set(DIVIDE_HARDENING_CONTROL_FLOW "")
+endif()
 if(NOT DIVIDE_HARDENING)
   return()
 endif()
 
 include(CheckCXXSourceCompiles)
-include(CheckLinkerFlag)
 include(CheckPIESupported)
-
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-if(CMAKE_CXX_LINK_PIE_SUPPORTED)
-  set(_divide_applied "position-independent executable")
-else()
-  set(_divide_missing "position-independent executable")
-endif()
 
 # A function with a local buffer, so a stack protector really has work.
 set(_divide_probe [[
@@ -53,59 +67,56 @@ int main(int argc, char** argv)
 }
 ]])
 
-# A compiler that merely warns about a flag it ignores does not have it:
-# unknown options, and GCC's forms for a target without the feature
+# A compiler or linker that merely warns about a flag it ignores does not
+# have it: unknown options, GCC's forms for a target without the feature
 # ("'-fstack-protector' not supported for this target" on hppa, "is not
-# supported on this target", "by this compiler configuration").
+# supported on this target", "by this compiler configuration"), and GNU
+# ld's "-z ... ignored".
 set(_divide_ignored FAIL_REGEX "unrecognized .*option" "unknown .*option" "ignoring .*option"
     "option .*not supported" "not supported (for|on|by) [a-z ]*(target|configuration)"
-    "argument unused during compilation" "treated like" "D9002")
+    "argument unused during compilation" "treated like" "D9002" "-z [^ ]+ ignored")
 
-set(CMAKE_REQUIRED_QUIET ON)
-set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
-set(CMAKE_REQUIRED_LINK_OPTIONS -fstack-protector-strong)
-check_cxx_source_compiles("${_divide_probe}" DIVIDE_HAVE_STACK_PROTECTOR ${_divide_ignored})
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
-if(DIVIDE_HAVE_STACK_PROTECTOR)
-  add_compile_options(-fstack-protector-strong)
-  add_link_options(-fstack-protector-strong)
-  list(APPEND _divide_applied "stack protector")
-else()
-  list(APPEND _divide_missing "stack protector")
-endif()
-
-# A compile flag of the probe's, applied where the compiler takes it without
-# a word: `_divide_compile_flag(FLAG VARIABLE DESCRIPTION)`.
-macro(_divide_compile_flag flag variable description)
-  set(CMAKE_REQUIRED_FLAGS ${flag})
-  check_cxx_source_compiles("${_divide_probe}" ${variable} ${_divide_ignored})
-  unset(CMAKE_REQUIRED_FLAGS)
+# `_divide_harden(DESCRIPTION VARIABLE [COMPILE FLAG...] [LINK FLAG...])`:
+# the probe built with the flags into VARIABLE, and where the compiler and
+# linker take them without a word, the flags given to every target.
+# Without flags, VARIABLE holds the result of a check already made. Either
+# way configure's report names DESCRIPTION, as applied or as left out.
+macro(_divide_harden description variable)
+  cmake_parse_arguments(_divide "" "" "COMPILE;LINK" ${ARGN})
+  if(DEFINED _divide_COMPILE OR DEFINED _divide_LINK)
+    list(JOIN _divide_COMPILE " " CMAKE_REQUIRED_FLAGS)
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${_divide_LINK})
+    check_cxx_source_compiles("${_divide_probe}" ${variable} ${_divide_ignored})
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  endif()
   if(${variable})
-    add_compile_options(${flag})
+    add_compile_options(${_divide_COMPILE})
+    add_link_options(${_divide_LINK})
     list(APPEND _divide_applied "${description}")
   else()
     list(APPEND _divide_missing "${description}")
   endif()
 endmacro()
 
+set(CMAKE_REQUIRED_QUIET ON)
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+_divide_harden("position-independent executable" CMAKE_CXX_LINK_PIE_SUPPORTED)
+
+_divide_harden("stack protector" DIVIDE_HAVE_STACK_PROTECTOR
+               COMPILE ${DIVIDE_HARDENING_STACK_PROTECTOR} LINK ${DIVIDE_HARDENING_STACK_PROTECTOR})
+
 # Probes of each page a large frame takes, so that no frame can jump over a
 # stack's guard page (hppa's g++ warns: its stack grows upwards).
-if(NOT WIN32)
-  _divide_compile_flag(-fstack-clash-protection DIVIDE_HAVE_STACK_CLASH_PROTECTION "stack clash protection")
+if(DIVIDE_HARDENING_STACK_CLASH)
+  _divide_harden("stack clash protection" DIVIDE_HAVE_STACK_CLASH_PROTECTION
+                 COMPILE ${DIVIDE_HARDENING_STACK_CLASH})
 endif()
 
-# Control-flow protection, only for the target that has it: x86's
-# -fcf-protection=full (endbr64 at each function that may be called
-# indirectly, and shadow-stack ready), arm64's -mbranch-protection=standard
-# (return addresses signed with PAC, BTI landing pads). Others' compilers
-# refuse the flag, or clang ignores it with a warning.
-if(NOT WIN32)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-    _divide_compile_flag(-fcf-protection=full DIVIDE_HAVE_CF_PROTECTION "-fcf-protection=full")
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-    _divide_compile_flag(-mbranch-protection=standard DIVIDE_HAVE_BRANCH_PROTECTION
-                         "-mbranch-protection=standard")
-  endif()
+if(DIVIDE_HARDENING_CONTROL_FLOW)
+  _divide_harden(${DIVIDE_HARDENING_CONTROL_FLOW} DIVIDE_HAVE_CONTROL_FLOW_PROTECTION
+                 COMPILE ${DIVIDE_HARDENING_CONTROL_FLOW})
 endif()
 
 # The C++ library's precondition checks (an index inside its array, a value
@@ -123,9 +134,9 @@ int main() { return 0; }
 ]] DIVIDE_HAVE_GLIBCXX_ASSERTIONS)
 if(DIVIDE_HAVE_GLIBCXX_ASSERTIONS)
   set(_divide_own "$<OR:$<STREQUAL:$<TARGET_PROPERTY:NAME>,divide>,$<STREQUAL:$<TARGET_PROPERTY:NAME>,divide_core>>")
-  add_compile_definitions($<${_divide_own}:_GLIBCXX_ASSERTIONS>)
-  list(APPEND _divide_applied "_GLIBCXX_ASSERTIONS")
+  add_compile_options($<${_divide_own}:${DIVIDE_HARDENING_ASSERTIONS}>)
 endif()
+_divide_harden(_GLIBCXX_ASSERTIONS DIVIDE_HAVE_GLIBCXX_ASSERTIONS)
 
 # Fortification needs optimisation. Where the compiler or the user's flags
 # already define a level, that level stays and nothing is redefined.
@@ -156,10 +167,8 @@ ${_divide_probe}" DIVIDE_HAVE_FORTIFY_SOURCE_3 ${_divide_ignored})
   endif()
   if(DIVIDE_HAVE_FORTIFY_SOURCE)
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=${_divide_level}>)
-    list(APPEND _divide_applied "_FORTIFY_SOURCE=${_divide_level} where optimised")
-  else()
-    list(APPEND _divide_missing "_FORTIFY_SOURCE")
   endif()
+  _divide_harden("_FORTIFY_SOURCE=${_divide_level} where optimised" DIVIDE_HAVE_FORTIFY_SOURCE)
 else()
   # The level kept, and where it came from: the build's flags (CXXFLAGS,
   # CMAKE_CXX_FLAGS or a toolchain file's), or else the compiler itself.
@@ -177,37 +186,23 @@ int main() { return 0; }
     endif()
   endforeach()
   if(CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
-    list(APPEND _divide_applied "${_divide_kept} (kept, from CXXFLAGS)")
+    set(_divide_whose "from CXXFLAGS")
   else()
-    list(APPEND _divide_applied "${_divide_kept} (kept, the compiler's own)")
+    set(_divide_whose "the compiler's own")
   endif()
+  list(APPEND _divide_applied "${_divide_kept} (kept, ${_divide_whose})")
 endif()
 unset(CMAKE_REQUIRED_FLAGS)
 
-check_linker_flag(CXX LINKER:-z,relro DIVIDE_HAVE_RELRO)
-check_linker_flag(CXX LINKER:-z,now DIVIDE_HAVE_BIND_NOW)
-if(DIVIDE_HAVE_RELRO AND DIVIDE_HAVE_BIND_NOW)
-  add_link_options(LINKER:-z,relro LINKER:-z,now)
-  list(APPEND _divide_applied "-z relro -z now")
-else()
-  list(APPEND _divide_missing "-z relro -z now")
-endif()
+_divide_harden("-z relro -z now" DIVIDE_HAVE_RELRO_NOW LINK LINKER:-z,relro LINKER:-z,now)
 
 # A stack that is never executable, even if an object (of assembly) lacked
 # its note; only the libraries the program calls (g++ names libm and
 # libgcc_s whether needed or not: Debian's g++ drops them itself, others may
 # not); and no library reached through another's needs.
-foreach(_divide_flag -z,noexecstack --as-needed --no-copy-dt-needed-entries)
-  string(MAKE_C_IDENTIFIER "DIVIDE_HAVE_LINKER${_divide_flag}" _divide_variable)
-  check_linker_flag(CXX LINKER:${_divide_flag} ${_divide_variable})
-  string(REPLACE "," " " _divide_description "${_divide_flag}")
-  if(${_divide_variable})
-    add_link_options(LINKER:${_divide_flag})
-    list(APPEND _divide_applied "${_divide_description}")
-  else()
-    list(APPEND _divide_missing "${_divide_description}")
-  endif()
-endforeach()
+_divide_harden("-z noexecstack" DIVIDE_HAVE_NOEXECSTACK LINK LINKER:-z,noexecstack)
+_divide_harden("--as-needed" DIVIDE_HAVE_AS_NEEDED LINK LINKER:--as-needed)
+_divide_harden("--no-copy-dt-needed-entries" DIVIDE_HAVE_NO_COPY_DT_NEEDED LINK LINKER:--no-copy-dt-needed-entries)
 unset(CMAKE_REQUIRED_QUIET)
 
 # What the build applies, and what the compiler or linker lacks.

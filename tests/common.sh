@@ -1,7 +1,6 @@
 # shellcheck shell=sh
 # What the project's scripts share, for POSIX sh and bash alike: the check
-# scripts of tests/, the scripts of packaging/ and of .ci/, and the Debian
-# package's autopkgtest, which runs in the unpacked source. It is here, at
+# scripts of tests/ and the scripts of packaging/ and of .ci/. It is here, at
 # the bottom of the layers (.ci/ runs packaging/, which runs the build and
 # its tests), so that each of them may source it; each does so from its
 # own folder:

@@ -137,8 +137,8 @@ TEST_P(Dialogue, WritesFourLinesAndSucceeds)
     EXPECT_EQ(outcome.status, 0);
 }
 
-// The cases come from tests/dialogue_cases.txt, which the Debian package's
-// autopkgtest runs through too; its notes say how a line reads.
+// The cases come from tests/dialogue_cases.txt, whose notes say how a line
+// reads.
 std::vector<std::string> fields_of(std::string_view line)
 {
     std::vector<std::string> fields;

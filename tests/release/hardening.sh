@@ -3,50 +3,60 @@
 #
 #   hardening.sh PROGRAM BUILD
 #
-# BUILD is the program's build folder, whose compile_commands.json holds the
-# compiles of its sources. What the target can do is found here, apart from
-# the build's own probe: hardening_probe.cpp, compiled as the program's
-# sources are with every hardening flag added, shows whether the compiler
-# emits a stack protector, fortified calls and the C++ library's
-# assertions, each of which every compile of the program must give it too.
-# hardening-check then judges the program: position-independent,
-# relocations read-only and bound at start-up, and stack-protected where
-# the target has a stack protector.
-# The stack must not be executable (readelf), and where the target has
-# control-flow protection (x86's endbr64 or endbr32, arm64's paciasp or
-# bti), every function of the program's own that another object may call
-# begins with its landing pad: functions that only their own file calls,
-# directly, need none, and get none.
-#
-# Fortification is judged by the program's own compiles, each of which must
-# turn the probe's copy into a checked call. The program alone cannot show
-# it: where the compiler knows a call's bounds, the fortified call is the
-# plain one, and m68k's g++ copies the 10-byte std::optional<std::int64_t>
-# with a call to memcpy, which hardening-check counts as unprotected in a
-# fortified build too.
-#
-# A static program is judged by its ELF headers instead (below).
+# BUILD is the program's build folder: facts.sh names the flag of each
+# protection (cmake/Hardening.cmake), compile_commands.json the compiles of
+# the program's sources. Each part is judged once, by one check:
+# - hardening_probe.cpp, compiled as each source of the program is, must
+#   get what the target gives it with every protection's flag (and level 3
+#   of fortification), with no warning: a stack protector, stack-clash
+#   probes in its large frame (the program's frames are too small for any),
+#   fortified calls, at level 3 where the C library has it, and the C++
+#   library's assertions. The program cannot show its fortification: where
+#   a call's bounds are known the fortified call is the plain one, and
+#   m68k's g++ copies a std::optional with a memcpy, which hardening-check
+#   counts as unprotected.
+# - objdump: where the target has control-flow protection, each function of
+#   the program's own that another object may call starts with the landing
+#   pad that the flag gives the probe (endbr64 or endbr32; paciasp or bti).
+#   The linker marks no program of Debian 12 or 13 for IBT and shadow
+#   stacks (or BTI and PAC): the C library's start files lack the marks,
+#   which are what hardening-check looks for.
+# - readelf: the stack is not executable; a static program, which has no
+#   loader for hardening-check to judge, is judged by its ELF headers.
+# - hardening-check: position-independent, relocations read-only and bound
+#   at start-up.
+# blhc judges no program here: it reads a build log only from its first
+# "dpkg-buildpackage: " line on, and asks for dpkg-buildflags' flags (-g
+# and -Wformat too); .ci/debian-package runs it on the Debian build's log.
 #
 # Every fault is reported, then the exit status is 1.
 # Exit 77: skipped, because hardening-check, readelf or objdump is missing.
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
 . "$(dirname "$0")/../common.sh"
-program=$1 build=$2
+program=$1 build=$(cd "$2" && pwd)
 probe=$(cd "$(dirname "$0")" && pwd)/hardening_probe.cpp
 work=$build/hardening-probe
 
 have hardening-check || skip "hardening-check not found (Debian: devscripts)"
 have readelf || skip "readelf not found (Debian: binutils)"
 [ -f "$program" ] || fail "no program $program"
-# The build's own objdump, which knows its target's instructions.
-objdump=$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")
-have "${objdump:=objdump}" || skip "$objdump not found (Debian: binutils)"
+[ -f "$build/facts.sh" ] || fail "$build is no configured build tree (no facts.sh)"
+# shellcheck source=/dev/null # written by configure
+. "$build/facts.sh"
+objdump=${DIVIDE_OBJDUMP:-objdump}
+have "$objdump" || skip "$objdump not found (Debian: binutils)"
+for flag in "$DIVIDE_HARDENING_STACK_PROTECTOR" "$DIVIDE_HARDENING_STACK_CLASH" "$DIVIDE_HARDENING_ASSERTIONS"; do
+    [ -n "$flag" ] || fail "$build/facts.sh names no flag for a stack protector, stack-clash probes or assertions"
+done
+# The stack-clash flag turned off again, to see what it changes.
+no_clash=-fno-${DIVIDE_HARDENING_STACK_CLASH#-f}
 
 # The compiles of the program's own sources, as shell words.
 commands=$(grep '"command":.*/src/[a-z_]*\.cpp' "$build/compile_commands.json" |
     sed -e 's/^[[:space:]]*"command": "//' -e 's/",\{0,1\}$//' -e 's/\\"/"/g' -e 's/\\\\/\\/g') ||
     fail "no compile of the program's sources in $build/compile_commands.json"
+first=$(echo "$commands" | head -n 1)
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -86,6 +96,19 @@ calls() {
     readelf -sW "$1" | awk -v pattern="$2" '$7 == "UND" && $8 ~ pattern { found = 1 } END { exit !found }'
 }
 
+# Whether OBJECT, the probe as COMMAND compiled it with FLAG... after its
+# own, has stack-clash probes: its code differs from the same compile with
+# them turned off.
+probes_stack() {
+    object=$1
+    shift
+    compile_probe "$object.unprobed.o" "$@" "$no_clash"
+    [ "$(code "$object")" != "$(code "$object.unprobed.o")" ]
+}
+code() {
+    "$objdump" -d --no-show-raw-insn "$1" | grep -v 'file format'
+}
+
 # "NAME INSTRUCTION": the first instruction of each function of a program
 # or an object, as GNU's objdump and LLVM's (clang's builds) print them.
 entries() {
@@ -101,50 +124,44 @@ exported() {
         $8 !~ /^__x86\.get_pc_thunk\./ { print $8 }'
 }
 
-# What the target can do, with the program's compiler and its flags.
-compile_probe "$work/target.o" "$(echo "$commands" | head -n 1)" \
-    -O2 -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -D_GLIBCXX_ASSERTIONS
-if calls "$work/target.o" '^__stack_chk_fail'; then
-    stack_protector=yes
-    check_options=
-else
-    stack_protector=
-    check_options=--nostackprotector
-    echo "not asked for: a stack protector, which the target's compiler does not emit:"
-    cat "$work/target.o.log"
-fi
-if calls "$work/target.o" '^__memcpy_chk$'; then
-    fortify=yes
-else
-    fortify=
-    echo "not asked for: fortified calls, which the target's C library does not have"
-fi
+# What the target can do, with the program's compiler and its flags: each
+# protection that the probe gets with every flag, and level 3.
+all_flags="-O2 $DIVIDE_HARDENING_STACK_PROTECTOR $DIVIDE_HARDENING_STACK_CLASH $DIVIDE_HARDENING_ASSERTIONS"
+all_flags="$all_flags -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3"
+# shellcheck disable=SC2086 # the flags are words of their own
+compile_probe "$work/target.o" "$first" $all_flags
+# `offers PATTERN WHAT`: whether that probe calls a function of PATTERN.
+offers() {
+    calls "$work/target.o" "$1" || { echo "not asked for: $2, which the target does not have" && false; }
+}
 # The C++ library's checks of its preconditions (libstdc++'s; an older one
 # aborts in place).
 asserted='^(_ZSt21__glibcxx_assert_fail|abort$)'
-if calls "$work/target.o" "$asserted"; then
-    assertions=yes
+stack_protector='' clash='' fortify='' fortify3='' assertions=''
+offers '^__stack_chk_fail' "a stack protector" && stack_protector=yes
+offers '^__memcpy_chk$' "fortified calls" && fortify=yes
+offers '^__memmove_chk$' "fortification of level 3" && fortify3=yes
+offers "$asserted" "the C++ library's assertions" && assertions=yes
+# shellcheck disable=SC2086
+if probes_stack "$work/target.o" "$first" $all_flags; then
+    clash=yes
 else
-    assertions=
-    echo "not asked for: the C++ library's assertions, which the target's C++ library does not have"
+    echo "not asked for: stack-clash probes, which the target does not have"
 fi
 # Control-flow protection: the landing pad that the target's flag puts at
 # the probe's entry, where the compiler takes the flag without a word.
 landing='' pads=''
-first=$(echo "$commands" | head -n 1)
-for flag in -fcf-protection=full -mbranch-protection=standard; do
-    if ! try_probe "$work/flow.o" "$first" -O2 "$flag" || grep -q . "$work/flow.o.log"; then
-        continue
-    fi
+flag=$DIVIDE_HARDENING_CONTROL_FLOW
+if [ -n "$flag" ] && try_probe "$work/flow.o" "$first" -O2 "$flag" && ! grep -q . "$work/flow.o.log"; then
     landing=$(entries "$work/flow.o" | awk '$1 == "main" { print $2 }')
     # arm64's: paciasp where the function saves its return address, a
     # plain bti c in a leaf.
     case $landing in
-    endbr64 | endbr32) pads=$landing && break ;;
-    paciasp | pacibsp | bti) landing="paciasp or bti" pads='^(paciasp|pacibsp|bti)$' && break ;;
+    endbr64 | endbr32) pads=$landing ;;
+    paciasp | pacibsp | bti) landing="paciasp or bti" pads='^(paciasp|pacibsp|bti)$' ;;
     *) fail "$flag puts no landing pad I know at the probe's entry: $landing" ;;
     esac
-done
+fi
 if [ -n "$landing" ]; then
     echo "asked for: control-flow protection, $landing at each entry of the program's own functions"
 else
@@ -163,9 +180,14 @@ while IFS= read -r compile; do
     fi
     if [ -n "$fortify" ] && ! calls "$object" '^__memcpy_chk$'; then
         fault "a compile of the program does not fortify: $compile"
+    elif [ -n "$fortify3" ] && ! calls "$object" '^__memmove_chk$'; then
+        fault "a compile of the program does not fortify at level 3, which the target has: $compile"
     fi
     if [ -n "$stack_protector" ] && ! calls "$object" '^__stack_chk_fail'; then
         fault "a compile of the program has no stack protector: $compile"
+    fi
+    if [ -n "$clash" ] && ! probes_stack "$object" "$compile"; then
+        fault "a compile of the program gives a large frame no stack-clash probes: $compile"
     fi
     if [ -n "$assertions" ] && ! calls "$object" "$asserted"; then
         fault "a compile of the program does not check the C++ library's preconditions: $compile"
@@ -174,10 +196,10 @@ while IFS= read -r compile; do
 done <<EOF
 $commands
 EOF
-[ -z "$fortify" ] || [ "$faults" -gt 0 ] ||
-    echo "fortified: each of the program's $number compiles makes the probe's copy a checked call"
-[ -z "$assertions" ] || [ "$faults" -gt 0 ] ||
-    echo "asserted: each of the program's $number compiles checks the probe's index"
+if [ "$faults" -eq 0 ]; then
+    echo "each of the program's $number compiles gives the probe what the target has:" \
+        "${stack_protector:+a stack protector, }${clash:+stack-clash probes, }${fortify:+fortified calls${fortify3:+ at level 3}, }${assertions:+assertions, }no warning"
+fi
 
 # The program itself: each of its own functions that other objects call
 # starts with the landing pad.
@@ -204,18 +226,16 @@ if [ -n "$landing" ]; then
 fi
 if readelf -lW "$program" | awk '$1 == "GNU_STACK" && $7 ~ /E/ { found = 1 } END { exit !found }'; then
     fault "the program's stack is executable"
+else
+    echo "the program's stack is not executable"
 fi
 
-# A static program (the portable archives') has no loader, so
-# hardening-check, which looks for the C library's calls among the dynamic
-# symbols, cannot judge it: its ELF headers do. Position-independent where
+# A static program (the portable archives'): position-independent where
 # the C library has the start file for -static-pie (Debian 12's armhf has
 # none: the build links it plain -static, and configure says so), its
-# relocations then read-only and bound at start-up; the compiles above
-# show its stack protector (the static C library has the handler anyway).
+# relocations then read-only and bound at start-up.
 if ! readelf -lW "$program" | grep -q 'Requesting program interpreter'; then
-    static_pie=$(sed -n 's/^DIVIDE_HAVE_STATIC_PIE:INTERNAL=//p' "$build/CMakeCache.txt")
-    if [ "$static_pie" = 1 ]; then
+    if [ -n "$DIVIDE_STATIC_PIE" ]; then
         readelf -hW "$program" | grep -q 'Type: *DYN' || fault "the static program is not position-independent"
         readelf -lW "$program" | grep -q '^ *GNU_RELRO ' || fault "the static program has no read-only relocations"
         readelf -dW "$program" | grep -q 'FLAGS.*BIND_NOW' || fault "the static program is not bound at start-up"
@@ -227,17 +247,16 @@ if ! readelf -lW "$program" | grep -q 'Requesting program interpreter'; then
     exit 0
 fi
 
-# No program of Debian 12 or 13 carries the IBT and shadow-stack marks, or
-# the BTI and PAC marks on arm64, which the linker gives a program only
-# when every object it links has them: the C library's start files do not.
-# The landing pads above are the code's part. Each option is passed where
-# this hardening-check knows it (bookworm's has no --nobranchprotection).
+# hardening-check's own part: each option that turns off what is judged
+# above, where this hardening-check knows it (bookworm's has no
+# --nobranchprotection).
+check_options='--nofortify --nostackprotector'
 options=$(hardening-check --help 2>&1 || true)
 for option in --nocfprotection --nobranchprotection; do
     case $options in *"$option"*) check_options="$check_options $option" ;; esac
 done
 # shellcheck disable=SC2086
-if ! hardening-check --nofortify $check_options "$program"; then
+if ! hardening-check $check_options "$program"; then
     fault "hardening-check failed"
 fi
 [ "$faults" -eq 0 ] || exit 1

@@ -12,6 +12,8 @@
 #       level 3) keeps its level: the project adds no definition, the build
 #       draws no warning, and the hardening check finds it fortified;
 #       configure says whose level it kept, the compiler's or CXXFLAGS'.
+#       The same CXXFLAGS and LDFLAGS as above lose to the project's
+#       hardening, which comes after them: the check passes the program.
 # Exit 77: skipped, where the hardening check skips (fortify-kept).
 set -eu
 # shellcheck source=SCRIPTDIR/../common.sh
@@ -66,7 +68,7 @@ fortify-kept)
     printf '#!/bin/sh\nexec "%s" -D_FORTIFY_SOURCE=3 "$@"\n' "$cxx" >"$compiler"
     chmod +x "$compiler"
     options=
-    output=$(build)
+    output=$(build CXXFLAGS=-fno-stack-protector LDFLAGS=-Wl,-z,lazy,-z,execstack)
     echo "$output"
     # A compiler's diagnostic, not a path that happens to hold the word.
     if echo "$output" | grep -E ': warning: |^CMake Warning'; then fail "the build drew a warning"; fi
