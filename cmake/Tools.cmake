@@ -9,6 +9,8 @@
 #     program; empty if no row has it.
 #   divide_missing(<tool> <what needs it>...)
 #     stops configure: <tool> is not found, and which package has it.
+#   cmake -P cmake/Tools.cmake <tool>
+#     prints the Debian package of <tool>, for the build's own scripts.
 
 function(divide_debian_package out tool)
   set(package "")
@@ -35,3 +37,17 @@ function(divide_missing tool)
   list(JOIN ARGN "" what)
   message(FATAL_ERROR "${tool} not found${package}: ${what}.")
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  include(${CMAKE_CURRENT_LIST_DIR}/ScriptWords.cmake)
+  divide_script_words(words)
+  list(LENGTH words count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "usage: cmake -P cmake/Tools.cmake <tool>")
+  endif()
+  divide_debian_package(package "${words}")
+  if(NOT package)
+    message(FATAL_ERROR "cmake/tools.txt has no row for ${words}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${package}")
+endif()

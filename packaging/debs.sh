@@ -17,9 +17,10 @@
 # Debian 12 has no riscv64), made by mmdebstrap --variant=buildd from the
 # machine's own Debian sources (the suite, its updates and its security
 # archive: packaging/debian-roots.sh) with the build-dependencies for that
-# target already installed. They are kept in DIVIDE_CACHE (default
-# ~/.cache/divide), and made again when a day old or when the sources, the
-# source package's debian/control or the recipe change.
+# target already installed (its hook, packaging/build-deps-hook.sh). They
+# are kept in DIVIDE_CACHE (default ~/.cache/divide), and made again when a
+# day old or when the sources, the source package's debian/control or the
+# recipe change.
 #
 # Unshare mode needs user namespaces, and a line for the user running it
 # (root too) in /etc/subuid and /etc/subgid, such as root:100000:65536:
@@ -67,15 +68,18 @@ version=$(sed -n 's/^Version: //p' "$dsc")
 debian_tar=$dist/$(sed -n "s/^ [0-9a-f]\{64\} [0-9]* \(.*\.debian\.tar\.[a-z]*\)\$/\1/p" "$dsc" | head -n 1)
 [ -f "$debian_tar" ] || fail "$dsc names no debian.tar that $dist holds"
 
-# The chroots hold the build-dependencies that debian/control names, made
-# by chroot_for below: a change to either is a new chroot (debian_root's KEY).
+# The chroots hold the build-dependencies that debian/control names,
+# installed by build-deps-hook.sh: a change to either, or to chroot_for
+# below, is a new chroot (debian_root's KEY).
 scratch=$(mktemp -d)
 # shellcheck source=packaging/jobs.sh
 . "$here/jobs.sh"
 trap 'stop_jobs; rm -rf "$scratch"' EXIT
 trap 'exit 1' HUP INT TERM
 tar -C "$scratch" -xf "$debian_tar" debian/control || fail "$debian_tar has no debian/control"
-control=$({ cat "$scratch/debian/control" && sed -n '/^chroot_for() {$/,/^}$/p' "$0"; } | sha256sum | cut -c1-12)
+hook=$(cd "$here" && pwd)/build-deps-hook.sh
+control=$({ cat "$scratch/debian/control" "$hook" && sed -n '/^chroot_for() {$/,/^}$/p' "$0"; } |
+    sha256sum | cut -c1-12)
 
 # The first release that has ARCH.
 release_of() {
@@ -91,24 +95,17 @@ release_of() {
 
 # `chroot_for ARCH RELEASE`: the path of the chroot that builds for ARCH,
 # made first where it is missing or stale.
-# shellcheck disable=SC2016 # the $1 and $(...) of its hooks are theirs
 chroot_for() {
     arch=$1 release=$2
-    # mmdebstrap runs each hook with sh, the chroot's path as $1.
-    set -- --customize-hook='mkdir "$1/tmp/build-deps"' \
-        --customize-hook="copy-in $scratch/debian /tmp/build-deps"
     if [ "$arch" = "$native" ]; then
-        set -- --architectures="$native" "$@" \
-            --customize-hook='chroot "$1" apt-get build-dep -y /tmp/build-deps'
+        set -- --architectures="$native"
     else
-        # What sbuild adds for a cross build is there too: the target's
-        # C and C++ libraries (of the release's own compiler) and fakeroot.
-        set -- --architectures="$native,$arch" --include="crossbuild-essential-$arch" "$@" \
-            --customize-hook='chroot "$1" apt-get build-dep -y --host-architecture '"$arch"' -P cross,nocheck /tmp/build-deps' \
-            --customize-hook='chroot "$1" sh -c '"'apt-get install -y fakeroot libc6-dev:$arch libstdc++-"'$(gcc -dumpversion)'"-dev:$arch'"
+        set -- --architectures="$native,$arch" --include="crossbuild-essential-$arch"
     fi
+    DIVIDE_DEBIAN=$scratch/debian DIVIDE_HOST=$arch
+    export DIVIDE_DEBIAN DIVIDE_HOST
     debian_root "$release-$native-for-$arch.tar" "$release" "$native,$arch" "$control" \
-        --variant=buildd --format=tar "$@" --customize-hook='rm -r "$1/tmp/build-deps"'
+        --variant=buildd --format=tar "$@" --customize-hook="$hook"
 }
 
 # `build ARCH`: the .deb of ARCH in WORK/ARCH/, by sbuild in its chroot.

@@ -1,10 +1,11 @@
 #!/bin/sh
 # The one reader of packaging/release-files.txt: prints its rows, one a
 # line, as "name arch kind", the names filled in from FACTS (a build's
-# facts.sh), a row of arch * once for each release architecture. With
-# KINDs, only the rows of those kinds; with -a ARCH, only those of that
-# architecture; with -f FIELD (name, arch or kind), only that
-# field of each row, and for arch each architecture once, "-" left out.
+# facts.sh) and cmake/architectures.txt, a row of arch * once for each
+# release architecture. With KINDs, only the rows of those kinds; with -a
+# ARCH, only those of that architecture; with -f FIELD (name, arch or
+# kind), only that field of each row, and for arch each architecture once,
+# "-" left out.
 # Usage: packaging/release-files.sh FACTS [-a ARCH] [-f FIELD] [KIND...]
 set -eu
 # shellcheck source=SCRIPTDIR/../tests/common.sh
@@ -66,6 +67,12 @@ while read -r name arch kind; do
     fi
     [ -z "$arch_wanted" ] || [ "$arch" = "$arch_wanted" ] || continue
     name=$(echo "$name" | sed "s/@VERSION@/$DIVIDE_VERSION/g; s/@PACKAGE_RELEASE@/$DIVIDE_PACKAGE_RELEASE/g")
+    case $name in *@RPM@*)
+        rpm=$(cmake -P "$(dirname "$0")/../cmake/Architectures.cmake" "$arch" rpm)
+        [ "$rpm" != - ] || fail "$list: $name: $arch has no RPM architecture"
+        name=$(echo "$name" | sed "s/@RPM@/$rpm/g")
+        ;;
+    esac
     case $name in *@*) fail "$list: $name: an unknown placeholder" ;; esac
     case $field in
     '') echo "$name $arch $kind" ;;

@@ -15,7 +15,7 @@ set -eu
 # shellcheck source=SCRIPTDIR/../../tests/common.sh
 . "$(dirname "$0")/../../tests/common.sh"
 limit=${DIVIDE_WINE_LIMIT:-140}
-have wine || fail "wine not found (Debian: wine)"
+have wine || fail "wine not found (Debian: $(cmake -P "$(dirname "$0")/../Tools.cmake" wine))"
 
 # Wine's own diagnostics would mix with what the programs write.
 run() {
