@@ -310,7 +310,11 @@ const char* const no_socket = nullptr;
 const char* const no_stop = nullptr;
 const char* const null_device = "/dev/null";
 const char* const no_full_device = nullptr;
-const char* const no_terminal = nullptr;
+// Linux makes pseudo-terminals, but a machine may lack the means, as a
+// chroot without /dev/pts does; that skip is no platform's, so CI, which
+// has them, takes it for a fault, as it does a missing tool.
+const std::string missing_terminal = no_pseudo_terminal();
+const char* const no_terminal = missing_terminal.empty() ? nullptr : missing_terminal.c_str();
 #endif
 
 // Standard input that fails, unlike its end, is no input at all: the

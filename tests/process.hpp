@@ -165,5 +165,9 @@ private:
     Handle err_ = no_handle;
 };
 
+// Why this machine can open no pseudo-terminal (posix_openpt fails, as in a
+// chroot without /dev/pts), or empty where it can.
+std::string no_pseudo_terminal();
+
 // Sends all of `input`, closes it, and collects everything the child writes.
 Outcome run(const std::vector<std::string>& command, std::string_view input);

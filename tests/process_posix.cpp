@@ -197,6 +197,17 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& filler)
     return made;
 }
 
+std::string no_pseudo_terminal()
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0) {
+        return std::string("no pseudo-terminal can be opened here: posix_openpt: ")
+            + std::strerror(errno);
+    }
+    ::close(controller);
+    return {};
+}
+
 Child::Ends Child::terminal_ends(bool hung_up)
 {
     const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

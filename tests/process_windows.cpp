@@ -180,9 +180,14 @@ std::string SharedFile::rest() // NOLINT(readability-make-member-function-const)
     return all;
 }
 
+std::string no_pseudo_terminal()
+{
+    return "the harness makes no terminal on Windows";
+}
+
 Child::Ends Child::terminal_ends(bool /*hung_up*/)
 {
-    throw std::runtime_error("the harness makes no terminal on Windows");
+    throw std::runtime_error(no_pseudo_terminal());
 }
 
 void Child::close(void*& handle)
