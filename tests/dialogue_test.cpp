@@ -373,6 +373,26 @@ TEST(DialogueTest, HungUpTerminalEndsTheInput)
     EXPECT_EQ(outcome.status, 0);
 }
 
+// A terminal that hangs up while the program waits on it fails that read
+// (EIO) where the hang-up does not end the program: here the terminal is
+// not its controlling one, which gives it no SIGHUP, as nohup ignores it.
+// The x typed before counts no more than any input before a read error.
+TEST(DialogueTest, TerminalHungUpDuringTheRead)
+{
+    if (no_terminal != nullptr) {
+        GTEST_SKIP() << no_terminal;
+    }
+    Child child(command(), {Stream::terminal});
+    child.send("48\n");
+    EXPECT_EQ(child.read_until(intro + ask_x + ask_y), intro + ask_x + ask_y);
+    child.await_asleep();
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, read_error + reason_line(EIO));
+    EXPECT_EQ(outcome.status, 1);
+}
+
 // The first write that fails is reported, with its own reason, and no other.
 class WriteError : public testing::TestWithParam<Failure> {};
 
