@@ -41,6 +41,15 @@ void write_line(Console& console, std::string_view line)
     write_formatted_line(console, [line](std::ostream& output) { output << line; });
 }
 
+// Writes a prompt; false once standard output has failed, here or before
+// (the intro): then no answer can be shown, so nothing more is read, and the
+// input stays where it stands for the next reader.
+bool asked(Console& console, std::string_view prompt)
+{
+    write_line(console, prompt);
+    return console.write_error() == 0;
+}
+
 // The stream takes a failed read for the end of the input; the console
 // keeps the difference.
 bool report_read_error(Console& console)
@@ -78,10 +87,14 @@ std::optional<Operands> read_operands(Console& console) noexcept
     // The stream's own rules decide what a bad or missing number does to the
     // operand and to the read after it; the dialogue deliberately goes on.
     Operands operands;
-    write_line(console, "What is the value of x?");
+    if (!asked(console, "What is the value of x?")) {
+        return std::nullopt;
+    }
     read_operand(console, operands.x);
     const bool x_read = !report_read_error(console);
-    write_line(console, "What is the value of y?");
+    if (!asked(console, "What is the value of y?")) {
+        return std::nullopt;
+    }
     read_operand(console, operands.y);
     // A read error ends the stream, so after one in x this read took nothing
     // and the error, reported already, is not looked at again.
@@ -89,11 +102,6 @@ std::optional<Operands> read_operands(Console& console) noexcept
         return operands;
     }
     return std::nullopt;
-}
-
-bool output_works(const Console& console) noexcept
-{
-    return console.write_error() == 0;
 }
 
 void show_result(

@@ -31,12 +31,11 @@ void show_intro(Console& console) noexcept;
 // program ends; a give-back that fails is reported as "divide: unread input
 // not given back: <reason>". No operands after a read error, when standard
 // input itself could not be read (as opposed to its end, or a character
-// that is no part of a number): then what was read does not count.
+// that is no part of a number): then what was read does not count. No
+// operands either once standard output has failed, before a prompt or on
+// it: no answer could be shown, so nothing more is read, and the input
+// stays where it stands for the next reader (a terminal is not waited on).
 [[nodiscard]] std::optional<Operands> read_operands(Console& console) noexcept;
-
-// Whether standard output still works: once it has failed, no answer can be
-// shown, and nothing is counted, as the count can take seconds.
-[[nodiscard]] bool output_works(const Console& console) noexcept;
 
 // Writes "x divided by y is q", with "undefined" where there is no quotient.
 void show_result(Console& console, std::int32_t x, std::int32_t y,

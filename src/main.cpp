@@ -14,7 +14,7 @@ int main()
     static Console console;
     show_intro(console);
     const std::optional<Operands> operands = read_operands(console);
-    if (operands && output_works(console)) {
+    if (operands) {
         const auto quotient = divide_by_subtraction(operands->x, operands->y);
         show_result(console, operands->x, operands->y, quotient);
     }

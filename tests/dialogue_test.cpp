@@ -220,15 +220,16 @@ TEST(DialogueTest, PromptsArriveBeforeEachRead)
     EXPECT_EQ(child.wait(), 0);
 }
 
-// A failure is reported the moment it happens, while the program goes on
-// waiting for its input.
-TEST(DialogueTest, ErrorReportedAtOnce)
+// A failed write is reported the moment it happens, and then nothing more
+// is read, as no answer could be shown: the program ends without waiting
+// for input that has not come (a terminal's, here a pipe held open).
+TEST(DialogueTest, NoReadAfterAFailedWrite)
 {
     const std::string reported = write_error + reason_line(unwritable_output.reason);
     Child child(command(), {}, unwritable_output.stream);
     EXPECT_EQ(child.read_errors_until(reported), reported);
-    child.close_input();
     EXPECT_EQ(child.wait(), 1);
+    child.close_input();
 }
 
 // The reader of standard output is gone before the program writes its
@@ -310,7 +311,11 @@ const char* const no_socket = nullptr;
 const char* const no_stop = nullptr;
 const char* const null_device = "/dev/null";
 const char* const no_full_device = nullptr;
-const char* const no_terminal = nullptr;
+// Linux makes pseudo-terminals, but a machine may lack the means, as a
+// chroot without /dev/pts does; that skip is no platform's, so CI, which
+// has them, takes it for a fault, as it does a missing tool.
+const std::string missing_terminal = no_pseudo_terminal();
+const char* const no_terminal = missing_terminal.empty() ? nullptr : missing_terminal.c_str();
 #endif
 
 // Standard input that fails, unlike its end, is no input at all: the
@@ -368,6 +373,26 @@ TEST(DialogueTest, HungUpTerminalEndsTheInput)
     EXPECT_EQ(outcome.status, 0);
 }
 
+// A terminal that hangs up while the program waits on it fails that read
+// (EIO) where the hang-up does not end the program: here the terminal is
+// not its controlling one, which gives it no SIGHUP, as nohup ignores it.
+// The x typed before counts no more than any input before a read error.
+TEST(DialogueTest, TerminalHungUpDuringTheRead)
+{
+    if (no_terminal != nullptr) {
+        GTEST_SKIP() << no_terminal;
+    }
+    Child child(command(), {Stream::terminal});
+    child.send("48\n");
+    EXPECT_EQ(child.read_until(intro + ask_x + ask_y), intro + ask_x + ask_y);
+    child.await_asleep();
+    child.close_input();
+    const Outcome outcome = child.outcome();
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, read_error + reason_line(EIO));
+    EXPECT_EQ(outcome.status, 1);
+}
+
 // The first write that fails is reported, with its own reason, and no other.
 class WriteError : public testing::TestWithParam<Failure> {};
 
@@ -392,20 +417,19 @@ const Failure unwritable[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(unwritable), named<Failure>);
 
-// Both streams fail: each line with its own reason, in the order of the
-// failures, here the intro's write before the read of x. Windows has no
-// folder to read nor a device that is always full.
+// Both streams would fail, but the intro's write fails first, so the input
+// is never read: the write error is the only line. Windows has no folder to
+// read nor a device that is always full.
 TEST(DialogueTest, BothStreamsFail)
 {
 #ifdef _WIN32
     const Stream in{Stream::file_for_writing, null_device};
     const Stream out{Stream::closed};
-    const std::string reasons = write_error + reason_line(EBADF) + read_error + reason_line(EBADF);
+    const std::string reasons = write_error + reason_line(EBADF);
 #else
     const Stream in{Stream::file_for_reading, "/"};
     const Stream out{Stream::file_for_writing, "/dev/full"};
-    const std::string reasons
-        = write_error + reason_line(ENOSPC) + read_error + reason_line(EISDIR);
+    const std::string reasons = write_error + reason_line(ENOSPC);
 #endif
     Child child(command(), in, out);
     const Outcome outcome = child.outcome();
@@ -569,6 +593,11 @@ const Faulty faulty[] = {
     // where it should.
     {"GiveBackFails", {"lseek:0=pass," + std::to_string(EIO)}, {}, whole,
         "divide: unread input not given back: " + reason_line(EIO), 1, true},
+    // A read error that comes first keeps its place before a later write
+    // error, here on the prompt for y, which ends the dialogue.
+    {"ReadErrorThenWriteError",
+        {rule("read:0", EIO), "write:1=pass,pass," + std::to_string(ENOSPC)}, {}, intro + ask_x,
+        read_error + reason_line(EIO) + write_error + reason_line(ENOSPC), 1},
     // The program needs no call beyond read, write, lseek and close.
     {"NoVectoredCalls", {rule("readv", ENOSYS), rule("writev", ENOSYS)}, {}, whole, "", 0},
 };
@@ -691,13 +720,23 @@ const std::string prompt_y_sigxfsz = R"(out=$(mktemp); )" + zeros_before_prompt_
 const std::string three_gib = R"(truncate -s 3G "$f" && printf '7 2\nNEXT\n' >>"$f" && )"
                               R"({ dd bs=1 skip=3221225472 count=0 2>/dev/null; )"
                               R"("$@" >/dev/null; cat; } <"$f")";
+// The same limit with SIGXFSZ ignored: the prompt for y fails with EFBIG,
+// and y is not read.
+const std::string prompt_y_efbig = R"(out=$(mktemp); )" + zeros_before_prompt_y(1024)
+    + R"sh( >"$out"; { (trap '' XFSZ; ulimit -f 2; "$@" >>"$out"; echo "status $?"); )sh"
+      R"(cat; } <"$f"; )"
+      R"(rm -f "$out")";
 const Shared shared[] = {
-    {"ReaderAfterAWriteError", R"({ "$@" >/dev/full; cat; } <"$f")", "10 2 7\n", " 7\n",
+    // Once standard output has failed, nothing more is read: on the intro,
+    // the whole file is left; on the prompt for y, all after x.
+    {"ReaderAfterAWriteError", R"({ "$@" >/dev/full; cat; } <"$f")", "10 2\n9 3\n", "10 2\n9 3\n",
         write_error + reason_line(ENOSPC)},
-    // Nothing taken, so the offset goes back to 0, with errno set by the
-    // failed writes. A library preloaded into every process (libfaketime,
-    // as reprotest runs the build) could take the closed descriptor.
-    {"ReaderAfterNoNumberAndNoOutput", R"({ env -u LD_PRELOAD "$@" >&-; cat; } <"$f")", "abc 3\n",
+    {"ReaderAfterAWriteErrorOnPromptY", prompt_y_efbig.c_str(), end_on_prompt_y,
+        "status 1\n 2\nNEXT\n", write_error + reason_line(EFBIG)},
+    // The same with standard output closed. A library preloaded into every
+    // process (libfaketime, as reprotest runs the build) could take the
+    // closed descriptor.
+    {"ReaderAfterClosedOutput", R"({ env -u LD_PRELOAD "$@" >&-; cat; } <"$f")", "abc 3\n",
         "abc 3\n", write_error + reason_line(EBADF)},
     // Ended on the prompt for y, the reader gone (SIGPIPE), by a time limit
     // (SIGTERM: timeout's status) or by a file-size limit (SIGXFSZ): x was
@@ -785,31 +824,6 @@ TEST(DialogueTest, ReasonWithoutText)
     EXPECT_EQ(outcome.err, write_error + std::to_string(unwritable_output.reason) + eol);
     EXPECT_EQ(outcome.status, 1);
 #endif
-}
-
-// An answer that can no longer be written is not counted, so the worst
-// case, a second of counting, ends at once after a failed write. Processor
-// time shows it on a loaded machine too: the count takes many times what
-// the rest of a run does, under an emulator and the sanitizers as well.
-TEST(DialogueTest, NoCountAfterAFailedWrite)
-{
-    const std::string worst = "-2147483648 1\n";
-    const Outcome counted = run(command(), worst);
-    ASSERT_EQ(counted.status, 0) << counted.err;
-
-    Child child(command(), {}, unwritable_output.stream);
-    child.send(worst);
-    child.close_input();
-    const Outcome failed = child.outcome();
-    EXPECT_EQ(failed.err, write_error + reason_line(unwritable_output.reason));
-    EXPECT_EQ(failed.status, 1);
-#ifdef _WIN32
-    GTEST_SKIP() << cannot_be_made
-                 << "wine does not count a child's own processor time (GetProcessTimes), so "
-                    "the count cannot be seen";
-#endif
-    EXPECT_LT(failed.cpu.count() * 4, counted.cpu.count())
-        << "processor time in microseconds, with the write failed and with the answer";
 }
 
 } // namespace

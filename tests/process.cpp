@@ -77,9 +77,10 @@ Child::Ends Child::make_ends(const Stream& stream, bool child_reads)
         return socket_with_timeouts_ends(stream.text);
     case Stream::shared_file:
         return shared_ends(*stream.file);
+    case Stream::terminal:
     case Stream::hung_up_terminal:
     case Stream::nonblocking_terminal:
-        return terminal_ends(stream.kind == Stream::hung_up_terminal);
+        return terminal_ends(stream.kind);
     }
     throw std::logic_error("unknown kind of stream");
 }

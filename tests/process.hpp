@@ -32,6 +32,10 @@ struct Stream {
         // The same for output, its buffer filled with copies of `text`
         // before the child starts: the child's first write waits.
         full_socket_with_timeouts,
+        // A pseudo-terminal whose other side is this process's, used as a
+        // pipe is: send() types, close_input() hangs the terminal up. It is
+        // not the child's controlling terminal, so the hang-up sends no SIGHUP.
+        terminal,
         // A pseudo-terminal whose other side was closed before the child
         // starts: a terminal that hung up.
         hung_up_terminal,
@@ -113,8 +117,10 @@ public:
     // Read until the stream ends, or throw, with what arrived, at the deadline.
     std::string read_output();
     std::string read_errors();
-    // Once the child sleeps, waiting on a stream, stops it and continues
-    // it, as job control or a debugger does; POSIX only.
+    // Returns once the child sleeps, waiting on a stream; POSIX only.
+    void await_asleep();
+    // Once the child sleeps, stops it and continues it, as job control or a
+    // debugger does; POSIX only.
     void stop_and_continue();
     // The exit status; throws at the deadline.
     int wait();
@@ -130,6 +136,9 @@ private:
     using Handle = int;
     static constexpr Handle no_handle = -1;
     int pid_ = -1;
+    // Returns once the child is in `state`, as /proc names it (S asleep,
+    // T stopped), or throws, saying it was never `what`.
+    void await_state(char state, const char* what);
 #endif
     // One of the child's standard streams: the end the child gets (none:
     // it starts with that stream closed), and this process's, if it keeps one.
@@ -143,7 +152,7 @@ private:
     static Ends file_ends(const std::string& path, bool for_writing);
     static Ends socket_ends(const std::string& sent, bool reset);
     static Ends socket_with_timeouts_ends(const std::string& filler);
-    static Ends terminal_ends(bool hung_up);
+    static Ends terminal_ends(Stream::Kind kind);
     static Ends shared_ends(const SharedFile& file);
 
     std::string read_to_end(Handle& from, const char* name);
@@ -164,6 +173,10 @@ private:
     Handle out_ = no_handle;
     Handle err_ = no_handle;
 };
+
+// Why this machine can open no pseudo-terminal (posix_openpt fails, as in a
+// chroot without /dev/pts), or empty where it can.
+std::string no_pseudo_terminal();
 
 // Sends all of `input`, closes it, and collects everything the child writes.
 Outcome run(const std::vector<std::string>& command, std::string_view input);

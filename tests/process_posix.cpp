@@ -197,7 +197,18 @@ Child::Ends Child::socket_with_timeouts_ends(const std::string& filler)
     return made;
 }
 
-Child::Ends Child::terminal_ends(bool hung_up)
+std::string no_pseudo_terminal()
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0) {
+        return std::string("no pseudo-terminal can be opened here: posix_openpt: ")
+            + std::strerror(errno);
+    }
+    ::close(controller);
+    return {};
+}
+
+Child::Ends Child::terminal_ends(Stream::Kind kind)
 {
     const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (controller < 0) {
@@ -206,16 +217,16 @@ Child::Ends Child::terminal_ends(bool hung_up)
     const Ends made{-1, above_standard(controller)};
     const char* name
         = ::grantpt(made.ours) == 0 && ::unlockpt(made.ours) == 0 ? ::ptsname(made.ours) : nullptr;
-    const int terminal = name == nullptr
-        ? -1
-        : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | (hung_up ? 0 : O_NONBLOCK));
+    const int nonblocking = kind == Stream::nonblocking_terminal ? O_NONBLOCK : 0;
+    const int terminal
+        = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | nonblocking);
     if (terminal < 0) {
         const int reason = errno;
         ::close(made.ours);
         errno = reason;
         fail("pseudo-terminal");
     }
-    if (hung_up) {
+    if (kind == Stream::hung_up_terminal) {
         ::close(made.ours);
         return {above_standard(terminal), no_handle};
     }
@@ -366,23 +377,30 @@ void Child::send(std::string_view input) // NOLINT(readability-make-member-funct
     [[maybe_unused]] const bool taken = write_all(in_, input);
 }
 
+void Child::await_state(char state, const char* what)
+{
+    for (char now = state_of(pid_); now != state; now = state_of(pid_)) {
+        if (now == 'Z') {
+            throw std::runtime_error(std::string("the child ended before it was ") + what);
+        }
+        if (time_left().count() <= 0) {
+            throw std::runtime_error(std::string("the child was never ") + what + " within "
+                + std::to_string(lifetime.count()) + " s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void Child::await_asleep()
+{
+    await_state('S', "asleep");
+}
+
 void Child::stop_and_continue()
 {
-    const auto await = [this](char state, const char* what) {
-        for (char now = state_of(pid_); now != state; now = state_of(pid_)) {
-            if (now == 'Z') {
-                throw std::runtime_error(std::string("the child ended before it was ") + what);
-            }
-            if (time_left().count() <= 0) {
-                throw std::runtime_error(std::string("the child was never ") + what + " within "
-                    + std::to_string(lifetime.count()) + " s");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    await('S', "asleep");
+    await_asleep();
     ::kill(pid_, SIGSTOP);
-    await('T', "stopped");
+    await_state('T', "stopped");
     ::kill(pid_, SIGCONT);
 }
 

@@ -180,9 +180,14 @@ std::string SharedFile::rest() // NOLINT(readability-make-member-function-const)
     return all;
 }
 
-Child::Ends Child::terminal_ends(bool /*hung_up*/)
+std::string no_pseudo_terminal()
 {
-    throw std::runtime_error("the harness makes no terminal on Windows");
+    return "the harness makes no terminal on Windows";
+}
+
+Child::Ends Child::terminal_ends(Stream::Kind /*kind*/)
+{
+    throw std::runtime_error(no_pseudo_terminal());
 }
 
 void Child::close(void*& handle)
@@ -256,6 +261,11 @@ void Child::send(std::string_view input) // NOLINT(readability-make-member-funct
         }
         input.remove_prefix(sent);
     }
+}
+
+void Child::await_asleep() // NOLINT(readability-convert-member-functions-to-static)
+{
+    throw std::runtime_error("the harness cannot see a process asleep on Windows");
 }
 
 void Child::stop_and_continue() // NOLINT(readability-convert-member-functions-to-static)
