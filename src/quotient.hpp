@@ -58,14 +58,21 @@ std::optional<typename QuotientWidths<Signed>::Quotient> divide_by_subtraction(
     };
 
     // Count on magnitudes, so that every subtraction moves the running value
-    // toward zero, and subtract only while a whole step is left: |x| / |y|
-    // subtractions, the quotient truncated toward zero, and no subtraction
-    // ever goes below zero.
+    // toward zero, and stop at the first subtraction that goes below it:
+    // |x| / |y| subtractions counted, the quotient truncated toward zero.
+    // Both magnitudes are at most half of Count's range, so a difference
+    // that went below zero wraps into the upper half and one that did not
+    // stays in the lower: the loop branches on the top bit of its own
+    // subtraction (subtract, count, branch), with no compare.
+    constexpr Count lower_half = std::numeric_limits<Count>::max() / 2;
     const Count step = magnitude(y);
     Count remaining = magnitude(x);
     Count count = 0;
-    while (remaining >= step) {
+    for (;;) {
         remaining -= step;
+        if (remaining > lower_half) {
+            break;
+        }
         ++count;
     }
 
