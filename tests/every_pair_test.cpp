@@ -9,29 +9,15 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string>
 
 namespace {
-
-template <class Signed>
-class Narrow : public testing::Test {
-};
-using Widths = testing::Types<std::int8_t, std::int16_t>;
-struct WidthName {
-    template <class Signed>
-    static std::string GetName(int /*index*/)
-    {
-        return "Int" + std::to_string(std::numeric_limits<Signed>::digits + 1);
-    }
-};
-TYPED_TEST_SUITE(Narrow, Widths, WidthName);
 
 // The answers that the width's own limits make hard, as numbers, so that a
 // wrong language_quotient cannot hide them. The first wrong one ends the
 // test: a wrong magnitude can make the next case count almost for ever.
-TYPED_TEST(Narrow, Limits)
+template <class Signed>
+void expect_limits()
 {
-    using Signed = TypeParam;
     using Quotient = typename QuotientWidths<Signed>::Quotient;
     constexpr Signed min = std::numeric_limits<Signed>::min();
     constexpr Signed max = std::numeric_limits<Signed>::max();
@@ -78,6 +64,16 @@ void expect_every_pair()
     EXPECT_EQ(found.failures, 0U) << "the first: "
                                   << wrong_answer(
                                          operand(found.first), operand(found.first / values));
+}
+
+TEST(Limits, Int8)
+{
+    expect_limits<std::int8_t>();
+}
+
+TEST(Limits, Int16)
+{
+    expect_limits<std::int16_t>();
 }
 
 TEST(EveryPair, Int8)
