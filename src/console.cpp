@@ -34,7 +34,7 @@ std::int64_t offset_of(int descriptor)
 }
 int seek_to(int descriptor, std::int64_t offset)
 {
-    return ::_lseeki64(descriptor, offset, SEEK_SET) == -1 ? errno : 0;
+    return ::_lseeki64(descriptor, offset, SEEK_SET) == -1 ? -1 : 0;
 }
 int close_descriptor(int descriptor)
 {
@@ -59,7 +59,7 @@ std::int64_t offset_of(int descriptor)
 }
 int seek_to(int descriptor, std::int64_t offset)
 {
-    return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? errno : 0;
+    return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? -1 : 0;
 }
 int close_descriptor(int descriptor)
 {
@@ -93,7 +93,16 @@ InputBuffer::int_type InputBuffer::underflow()
     }
     if (!asked_offset_) {
         asked_offset_ = true;
-        offset_ = offset_of(descriptor_);
+        end_offset_ = offset_of(descriptor_);
+        descriptor_offset_ = end_offset_;
+    }
+    // After a give-back the read goes on after what the buffer holds.
+    if (descriptor_offset_ != end_offset_) {
+        if (seek_to(descriptor_, end_offset_) != 0) {
+            read_error_ = errno;
+            return traits_type::eof();
+        }
+        descriptor_offset_ = end_offset_;
     }
     auto got = read_some(descriptor_, buffer_.data(), buffer_.size());
     while (got < 0 && errno == EINTR) {
@@ -105,8 +114,9 @@ InputBuffer::int_type InputBuffer::underflow()
     if (got <= 0) {
         return traits_type::eof();
     }
-    if (offset_ >= 0) {
-        offset_ += got;
+    if (end_offset_ >= 0) {
+        end_offset_ += got;
+        descriptor_offset_ = end_offset_;
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return traits_type::to_int_type(*gptr());
@@ -114,18 +124,20 @@ InputBuffer::int_type InputBuffer::underflow()
 
 int InputBuffer::sync()
 {
-    const auto unread = egptr() - gptr();
-    if (offset_ >= 0 && unread != 0) {
-        give_back_error_ = seek_to(descriptor_, offset_ - unread);
-        if (give_back_error_ == 0) {
-            offset_ -= unread;
-            setg(buffer_.data(), buffer_.data(), buffer_.data());
-        } else {
-            // Where the offset now stands is not known.
-            offset_ = -1;
-        }
+    if (end_offset_ < 0 || give_back_error_ != 0) {
+        return give_back_error_ == 0 ? 0 : -1;
     }
-    return give_back_error_ == 0 ? 0 : -1;
+    // The buffer keeps what it holds; only the offset moves.
+    const std::int64_t taken_to = end_offset_ - (egptr() - gptr());
+    if (taken_to != descriptor_offset_) {
+        if (seek_to(descriptor_, taken_to) != 0) {
+            // A seek that fails leaves the offset where it stood.
+            give_back_error_ = errno;
+            return -1;
+        }
+        descriptor_offset_ = taken_to;
+    }
+    return 0;
 }
 
 OutputBuffer::OutputBuffer(int descriptor) noexcept

@@ -12,13 +12,19 @@
 // repeats none. The first call that fails ends the buffer: it keeps that
 // call's reason and makes no call of that kind again.
 
-// Reading. sync() gives back what was read and not taken, as POSIX fflush
-// does on a seekable input: the descriptor's offset goes back to just after
-// the last character taken, for whoever reads the same open file next.
-// Whether it can seek is asked before the first read; one that cannot (a
-// pipe, a terminal, a sandbox that refuses the call) keeps what it gave, and
-// that is no failure. After a failed give-back nothing more is given back,
-// and what was read stays readable here.
+// Reading. What was read stays in the buffer and is taken from there, and
+// no part of a file is ever read twice: a file may give other bytes the
+// second time (many in /proc give nothing at an offset past 0), and a short
+// one is read once. sync() gives back what was read and not taken, as
+// POSIX fflush does on a seekable input: the descriptor's offset goes back
+// to just after the last character taken, for whoever reads the same open
+// file next, while the buffer keeps what it holds; before the next read the
+// offset goes to the end of that again, and a seek that fails there fails
+// that read. Whether the descriptor can seek is asked before the first
+// read; one that cannot (a pipe, a terminal, a sandbox that refuses the
+// call) keeps what it gave, and that is no failure. After a failed
+// give-back nothing more is given back, and what was read stays readable
+// here.
 class InputBuffer : public std::streambuf {
 public:
     explicit InputBuffer(int descriptor) noexcept;
@@ -36,8 +42,11 @@ private:
     int read_error_ = 0;
     int give_back_error_ = 0;
     bool asked_offset_ = false;
-    // The offset of the get area's end in the file; -1 where not known.
-    std::int64_t offset_ = -1;
+    // Offsets in the file, -1 where it cannot seek: that of the get area's
+    // end, and the one the descriptor stands at, which a give-back moves
+    // back from it.
+    std::int64_t end_offset_ = -1;
+    std::int64_t descriptor_offset_ = -1;
     // Not cleared: only what a read put there is looked at.
     std::array<char, 4096> buffer_;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,31 @@ void put(const Pipe& pipe, const std::string& text)
 {
     ASSERT_EQ(::write(pipe.writer(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
+
+// A temporary file that holds `text`, open for reading from its start.
+struct File {
+    explicit File(const std::string& text)
+    {
+        if (file == nullptr
+            || ::write(descriptor(), text.data(), text.size()) != static_cast<ssize_t>(text.size())
+            || ::lseek(descriptor(), 0, SEEK_SET) != 0) {
+            ADD_FAILURE() << "temporary file: " << std::strerror(errno);
+        }
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File()
+    {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    [[nodiscard]] int descriptor() const
+    {
+        return file != nullptr ? ::fileno(file) : -1;
+    }
+    std::FILE* file = std::tmpfile();
+};
 
 TEST(OutputBufferTest, WritesWhatIsLeftWhenDestroyed)
 {
@@ -166,12 +192,8 @@ class GiveBackTest : public testing::TestWithParam<GiveBack> {};
 TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
 {
     const GiveBack& c = GetParam();
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    const int descriptor = ::fileno(file);
-    ASSERT_EQ(
-        ::write(descriptor, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
-    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    const File file(c.text);
+    const int descriptor = file.descriptor();
     {
         InputBuffer buffer(descriptor);
         std::istream input(&buffer);
@@ -182,7 +204,6 @@ TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
         EXPECT_EQ(buffer.give_back_error(), 0);
     }
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), c.offset);
-    std::fclose(file);
 }
 
 const GiveBack give_backs[] = {
@@ -196,6 +217,60 @@ std::string named(const testing::TestParamInfo<GiveBack>& info)
     return info.param.name;
 }
 INSTANTIATE_TEST_SUITE_P(Files, GiveBackTest, testing::ValuesIn(give_backs), named);
+
+// What was read is taken from the buffer, never read again: after the
+// give-back following x, the file is changed from the offset left to the
+// buffer's end, and y is still what was read first. `text` holds "x y",
+// with y within the buffer's first read or just past it.
+TEST(InputBufferTest, NothingReadTwice)
+{
+    const std::string past = "1" + std::string(std::size_t{4096} - 1, ' ') + "2 3";
+    for (const std::string& text : {std::string("12 34 rest"), past}) {
+        const File file(text);
+        const int descriptor = file.descriptor();
+        InputBuffer buffer(descriptor);
+        std::istream input(&buffer);
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        input >> x;
+        EXPECT_EQ(buffer.pubsync(), 0);
+        const off_t given_back = ::lseek(descriptor, 0, SEEK_CUR);
+        const std::size_t read_end = std::min(text.size(), std::size_t{4096});
+        const std::string changed(read_end - static_cast<std::size_t>(given_back), 'z');
+        ASSERT_EQ(::pwrite(descriptor, changed.data(), changed.size(), given_back),
+            static_cast<ssize_t>(changed.size()));
+        input >> y;
+        EXPECT_EQ(buffer.pubsync(), 0);
+        EXPECT_EQ(y, text == past ? 2 : 34) << text.size() << " bytes";
+        EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), text == past ? text.size() - 2 : 5);
+        EXPECT_EQ(buffer.read_error(), 0);
+    }
+}
+
+// The seek back to the buffer's end that a read after a give-back needs
+// fails (here the file is swapped for a pipe under the buffer): that read
+// fails, as reading where the offset stood would read a part twice.
+TEST(InputBufferTest, FailedSeekBeforeAReadFailsIt)
+{
+    const File file("1" + std::string(std::size_t{4096} - 1, ' ') + "2 3");
+    const int descriptor = file.descriptor();
+    const int kept = ::dup(descriptor);
+    ASSERT_GE(kept, 0);
+    const Pipe pipe;
+    put(pipe, "5 ");
+
+    InputBuffer buffer(descriptor);
+    std::istream input(&buffer);
+    int number = 0;
+    input >> number;
+    EXPECT_EQ(buffer.pubsync(), 0);
+    ASSERT_EQ(::dup2(pipe.reader(), descriptor), descriptor);
+    input >> number;
+    EXPECT_EQ(buffer.read_error(), ESPIPE);
+    EXPECT_EQ(number, 1) << "read from the pipe";
+    ASSERT_EQ(::dup2(kept, descriptor), descriptor);
+    ::close(kept);
+}
 
 // A pipe keeps what it gave, and that is no failure.
 TEST(InputBufferTest, PipeKeepsWhatItGave)
@@ -218,12 +293,9 @@ TEST(InputBufferTest, PipeKeepsWhatItGave)
 // where it stands is no longer known.
 TEST(InputBufferTest, NoGiveBackAfterAFailedOne)
 {
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    const int descriptor = ::fileno(file);
     const std::string text = "12 34 rest";
-    ASSERT_EQ(::write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    const File file(text);
+    const int descriptor = file.descriptor();
     const int kept = ::dup(descriptor);
     ASSERT_GE(kept, 0);
     const Pipe pipe;
@@ -242,7 +314,6 @@ TEST(InputBufferTest, NoGiveBackAfterAFailedOne)
     EXPECT_EQ(buffer.give_back_error(), ESPIPE);
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), static_cast<off_t>(text.size()));
     ::close(kept);
-    std::fclose(file);
 }
 
 // As std::cin and std::cerr are tied to std::cout: reading the input, and

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -569,6 +570,9 @@ const Faulty faulty[] = {
     // where it should.
     {"GiveBackFails", {"lseek:0=pass," + std::to_string(EIO)}, {}, whole,
         "divide: unread input not given back: " + reason_line(EIO), 1, true},
+    // A short file is read once: what was read is taken from the buffer,
+    // and here a second read would fail.
+    {"ShortFileReadOnce", {"read:0=pass," + std::to_string(EIO)}, {}, whole, "", 0, true},
     // The program needs no call beyond read, write, lseek and close.
     {"NoVectoredCalls", {rule("readv", ENOSYS), rule("writev", ENOSYS)}, {}, whole, "", 0},
 };
@@ -628,6 +632,26 @@ const Runs shared_files[] = {
     {"TheEnd", "40", 1, answered("40 divided by 8 is 5"), ""},
 };
 INSTANTIATE_TEST_SUITE_P(Input, SharedFileTest, testing::ValuesIn(shared_files), named<Runs>);
+
+// A file that gives other bytes when read again at an offset, as many in
+// /proc give nothing past 0: the answer is that of what it gave first.
+TEST(DialogueTest, FileThatChangesIsReadOnce)
+{
+    const std::string path = "/proc/sys/kernel/printk";
+    std::ifstream file(path);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (!(file >> x >> y)) {
+        GTEST_SKIP() << cannot_be_made << "no " << path << " to read";
+    }
+    Child child(command(), {Stream::file_for_reading, path});
+    const Outcome outcome = child.outcome();
+    const std::string quotient = y == 0 ? "undefined" : std::to_string(x / y);
+    EXPECT_EQ(outcome.out,
+        answered(std::to_string(x) + " divided by " + std::to_string(y) + " is " + quotient));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
 
 // The same where the program meets a failure or an end of its own, or the
 // input is a pipe, which keeps what the program read, and that is no error.
