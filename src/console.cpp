@@ -18,19 +18,22 @@ int write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::_write(descriptor, from, static_cast<unsigned int>(size));
 }
-// Only a disk file can seek. It is read in binary mode, so that the
-// characters read are its bytes, and their count an offset: text mode takes
-// the CR of each line end away, which the extraction takes for white space
-// anyway. A console or a pipe keeps text mode, in which Ctrl-Z ends what is
-// typed.
+// Only a disk file can seek: -1 for a console or a pipe.
 std::int64_t offset_of(int descriptor)
 {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
     if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
         return -1;
     }
-    ::_setmode(descriptor, _O_BINARY);
     return ::_lseeki64(descriptor, 0, SEEK_CUR);
+}
+// A file that can seek is read in binary mode, so that the characters read
+// are its bytes, and their count an offset: text mode takes the CR of each
+// line end away, which the extraction takes for white space anyway. A
+// console or a pipe keeps text mode, in which Ctrl-Z ends what is typed.
+void read_bytes_as_they_are(int descriptor)
+{
+    ::_setmode(descriptor, _O_BINARY);
 }
 int seek_to(int descriptor, std::int64_t offset)
 {
@@ -57,6 +60,8 @@ std::int64_t offset_of(int descriptor)
 {
     return ::lseek(descriptor, 0, SEEK_CUR);
 }
+// POSIX reads a file's bytes as they are.
+void read_bytes_as_they_are(int /*descriptor*/) {}
 int seek_to(int descriptor, std::int64_t offset)
 {
     return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? -1 : 0;
@@ -95,6 +100,9 @@ InputBuffer::int_type InputBuffer::underflow()
         asked_offset_ = true;
         end_offset_ = offset_of(descriptor_);
         descriptor_offset_ = end_offset_;
+        if (end_offset_ >= 0) {
+            read_bytes_as_they_are(descriptor_);
+        }
     }
     // After a give-back the read goes on after what the buffer holds.
     if (descriptor_offset_ != end_offset_) {

@@ -167,7 +167,7 @@ std::string through_a_buffer(const std::string& text, bool by_character)
 TEST(OutputBufferTest, WritesPastItsBuffer)
 {
     std::string text;
-    for (int i = 0; i < 10000; ++i) {
+    for (std::size_t i = 0; i < 2 * console_buffer_size + 100; ++i) {
         text += static_cast<char>('a' + (i % 26));
     }
     EXPECT_EQ(through_a_buffer(text, false), text);
@@ -209,7 +209,8 @@ TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
 const GiveBack give_backs[] = {
     {"AfterTheNumber", "12 34 rest", 2},
     {"NothingTaken", "abc", 0},
-    {"PastTheFirstBuffer", std::string(5000, ' ') + "7 rest", 5001},
+    {"PastTheFirstBuffer", std::string(console_buffer_size + 100, ' ') + "7 rest",
+        static_cast<std::int64_t>(console_buffer_size) + 101},
     {"AllTaken", "12", 2},
 };
 std::string named(const testing::TestParamInfo<GiveBack>& info)
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Files, GiveBackTest, testing::ValuesIn(give_backs), nam
 // with y within the buffer's first read or just past it.
 TEST(InputBufferTest, NothingReadTwice)
 {
-    const std::string past = "1" + std::string(std::size_t{4096} - 1, ' ') + "2 3";
+    const std::string past = "1" + std::string(console_buffer_size - 1, ' ') + "2 3";
     for (const std::string& text : {std::string("12 34 rest"), past}) {
         const File file(text);
         const int descriptor = file.descriptor();
@@ -235,7 +236,7 @@ TEST(InputBufferTest, NothingReadTwice)
         input >> x;
         EXPECT_EQ(buffer.pubsync(), 0);
         const off_t given_back = ::lseek(descriptor, 0, SEEK_CUR);
-        const std::size_t read_end = std::min(text.size(), std::size_t{4096});
+        const std::size_t read_end = std::min(text.size(), console_buffer_size);
         const std::string changed(read_end - static_cast<std::size_t>(given_back), 'z');
         ASSERT_EQ(::pwrite(descriptor, changed.data(), changed.size(), given_back),
             static_cast<ssize_t>(changed.size()));
@@ -252,7 +253,7 @@ TEST(InputBufferTest, NothingReadTwice)
 // fails, as reading where the offset stood would read a part twice.
 TEST(InputBufferTest, FailedSeekBeforeAReadFailsIt)
 {
-    const File file("1" + std::string(std::size_t{4096} - 1, ' ') + "2 3");
+    const File file("1" + std::string(console_buffer_size - 1, ' ') + "2 3");
     const int descriptor = file.descriptor();
     const int kept = ::dup(descriptor);
     ASSERT_GE(kept, 0);

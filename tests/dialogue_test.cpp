@@ -1,5 +1,6 @@
 // The built program, run as a process: every byte it writes and its status.
 
+#include "console.hpp"
 #include "dialogue_cases.hpp"
 #include "process.hpp"
 
@@ -586,8 +587,8 @@ std::string answered(const std::string& result)
     return intro + ask_x + ask_y + result + eol;
 }
 
-// Past the program's 4096-byte buffer, so that a read fills it.
-const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
+// Past the program's buffer, so that a read fills it.
+const std::string long_rest = " and the rest" + std::string(console_buffer_size, '.') + "\n";
 
 // The program run `runs` times on one open file, then the rest read from it:
 // what each run wrote, and that rest.
