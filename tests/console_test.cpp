@@ -6,15 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <istream>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -172,6 +181,83 @@ TEST(OutputBufferTest, WritesPastItsBuffer)
     }
     EXPECT_EQ(through_a_buffer(text, false), text);
     EXPECT_EQ(through_a_buffer(text, true), text);
+}
+
+// Whether a thread of this process sleeps, as /proc shows it; nullopt
+// where it cannot be told.
+std::optional<bool> sleeps(long thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name_end = line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= line.size()) {
+        return std::nullopt;
+    }
+    return line[name_end + 2] == 'S';
+}
+
+// A write that a signal ends once it has moved some bytes returns their
+// count: the next call goes on from the first byte not written, and may
+// write all it asks for. Here a socket with room for only part of a full
+// buffer takes that part; once the writer waits for more room, a signal
+// ends the write, and then the reader takes everything.
+TEST(OutputBufferTest, WritesTheRestAfterAPartialWrite)
+{
+    const long writer_thread = ::syscall(SYS_gettid);
+    if (!sleeps(writer_thread)) {
+        GTEST_SKIP() << "no /proc/self/task to see a thread wait in";
+    }
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const int least = 1;
+    ::setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &least, sizeof least);
+    // Filled with bytes of their own, then one taken: room for a piece of
+    // the write, not for all of it.
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    std::size_t filled = 0;
+    while (::write(ends[1], "f", 1) == 1) {
+        ++filled;
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    char first = 0;
+    ASSERT_EQ(::read(ends[0], &first, 1), 1);
+    const auto before = static_cast<int>(filled - 1);
+
+    struct sigaction ignore {};
+    ignore.sa_handler = [](int) {};
+    struct sigaction kept {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &kept), 0);
+    std::string text;
+    for (std::size_t i = 0; i < console_buffer_size; ++i) {
+        text += static_cast<char>('a' + (i % 26));
+    }
+    const pthread_t writer = ::pthread_self();
+    int queued = 0;
+    std::string received;
+    std::thread reader([&] {
+        // Part of the write has arrived, and the writer waits for room.
+        while (::ioctl(ends[0], FIONREAD, &queued) != 0 || queued == before
+            || !sleeps(writer_thread).value_or(false)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::pthread_kill(writer, SIGUSR1);
+        char some[4096];
+        for (ssize_t got; (got = ::read(ends[0], some, sizeof some)) > 0;) {
+            received.append(some, static_cast<std::size_t>(got));
+        }
+    });
+    {
+        OutputBuffer buffer(ends[1]);
+        buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        EXPECT_EQ(buffer.pubsync(), 0);
+        EXPECT_EQ(buffer.close(), 0);
+    }
+    reader.join();
+    ::sigaction(SIGUSR1, &kept, nullptr);
+    ::close(ends[0]);
+    EXPECT_LT(queued - before, static_cast<int>(text.size())) << "the write was not partial";
+    EXPECT_EQ(received, std::string(filled - 1, 'f') + text);
 }
 
 // A number read from a file, then the rest given back (sync): the file's

@@ -561,6 +561,9 @@ const Faulty faulty[] = {
         write_error + reason_line(ENOSPC), 1},
     // Every write partial: each goes on from its first byte not written.
     {"WritesOneByteAtATime", {"write:1=short"}, {}, whole, "", 0},
+    // Only the first: the next is let write all it asks for, which must be
+    // only what is left.
+    {"WritesTheRestAfterAPartialWrite", {"write:1=short,pass"}, {}, whole, "", 0},
     // A file whose offset cannot even be asked for, as under a sandbox that
     // refuses the call, is one that cannot seek: nothing is given back, and
     // that is no error.
