@@ -288,7 +288,8 @@ Read from_file(const std::string& text, const std::vector<std::size_t>& pieces, 
         }
         so_far.after[i] = offset_of(file);
     });
-    if ((buffer.give_back_error() != 0) != (read.synced[0] != 0 || read.synced[1] != 0)) {
+    if ((buffer.give_back_error() != 0) != (read.synced[0] != 0 || read.synced[1] != 0)
+        || (buffer.read_error() != 0) != buffer.read_failed_here()) {
         std::abort();
     }
     fed = buffer.read_failed_here() ? buffer.taken_by_reads() : text.size();
