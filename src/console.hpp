@@ -38,7 +38,8 @@ public:
     InputBuffer& operator=(InputBuffer&&) = delete;
     ~InputBuffer() override = default;
 
-    // The errno of the read, or of the give-back, that failed; 0 if none.
+    // The errno of the read (or of the seek before it), or of the
+    // give-back, that failed; 0 if none.
     [[nodiscard]] int read_error() const noexcept;
     [[nodiscard]] int give_back_error() const noexcept;
 
