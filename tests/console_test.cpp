@@ -247,7 +247,7 @@ TEST(OutputBufferTest, WritesTheRestAfterAPartialWrite)
 {
     const long writer_thread = ::syscall(SYS_gettid);
     if (!sleeps(writer_thread)) {
-        GTEST_SKIP() << "no /proc/self/task to see a thread wait in";
+        GTEST_SKIP() << "cannot be made here: no /proc/self/task to see a thread wait in";
     }
     int ends[2] = {-1, -1};
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
