@@ -314,6 +314,7 @@ const GiveBack give_backs[] = {
         static_cast<std::int64_t>(console_buffer_size) + 101},
     {"AllTaken", "12", 2},
 };
+
 // A case's own name, for the cases of a table.
 template <typename Table>
 std::string named(const testing::TestParamInfo<Table>& info)
