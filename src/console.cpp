@@ -18,23 +18,26 @@ int write_some(int descriptor, const char* from, std::size_t size)
 {
     return ::_write(descriptor, from, static_cast<unsigned int>(size));
 }
-// Only a disk file can seek. It is read in binary mode, so that the
-// characters read are its bytes, and their count an offset: text mode takes
-// the CR of each line end away, which the extraction takes for white space
-// anyway. A console or a pipe keeps text mode, in which Ctrl-Z ends what is
-// typed.
+// Only a disk file can seek: -1 for a console or a pipe.
 std::int64_t offset_of(int descriptor)
 {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
     if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
         return -1;
     }
-    ::_setmode(descriptor, _O_BINARY);
     return ::_lseeki64(descriptor, 0, SEEK_CUR);
+}
+// A file that can seek is read in binary mode, so that the characters read
+// are its bytes, and their count an offset: text mode takes the CR of each
+// line end away, which the extraction takes for white space anyway. A
+// console or a pipe keeps text mode, in which Ctrl-Z ends what is typed.
+void read_bytes_as_they_are(int descriptor)
+{
+    ::_setmode(descriptor, _O_BINARY);
 }
 int seek_to(int descriptor, std::int64_t offset)
 {
-    return ::_lseeki64(descriptor, offset, SEEK_SET) == -1 ? errno : 0;
+    return ::_lseeki64(descriptor, offset, SEEK_SET) == -1 ? -1 : 0;
 }
 int close_descriptor(int descriptor)
 {
@@ -57,9 +60,11 @@ std::int64_t offset_of(int descriptor)
 {
     return ::lseek(descriptor, 0, SEEK_CUR);
 }
+// POSIX reads a file's bytes as they are.
+void read_bytes_as_they_are(int /*descriptor*/) {}
 int seek_to(int descriptor, std::int64_t offset)
 {
-    return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? errno : 0;
+    return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) == -1 ? -1 : 0;
 }
 int close_descriptor(int descriptor)
 {
@@ -93,7 +98,19 @@ InputBuffer::int_type InputBuffer::underflow()
     }
     if (!asked_offset_) {
         asked_offset_ = true;
-        offset_ = offset_of(descriptor_);
+        end_offset_ = offset_of(descriptor_);
+        descriptor_offset_ = end_offset_;
+        if (end_offset_ >= 0) {
+            read_bytes_as_they_are(descriptor_);
+        }
+    }
+    // After a give-back the read goes on after what the buffer holds.
+    if (descriptor_offset_ != end_offset_) {
+        if (seek_to(descriptor_, end_offset_) != 0) {
+            read_error_ = errno;
+            return traits_type::eof();
+        }
+        descriptor_offset_ = end_offset_;
     }
     auto got = read_some(descriptor_, buffer_.data(), buffer_.size());
     while (got < 0 && errno == EINTR) {
@@ -105,8 +122,9 @@ InputBuffer::int_type InputBuffer::underflow()
     if (got <= 0) {
         return traits_type::eof();
     }
-    if (offset_ >= 0) {
-        offset_ += got;
+    if (end_offset_ >= 0) {
+        end_offset_ += got;
+        descriptor_offset_ = end_offset_;
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return traits_type::to_int_type(*gptr());
@@ -114,18 +132,20 @@ InputBuffer::int_type InputBuffer::underflow()
 
 int InputBuffer::sync()
 {
-    const auto unread = egptr() - gptr();
-    if (offset_ >= 0 && unread != 0) {
-        give_back_error_ = seek_to(descriptor_, offset_ - unread);
-        if (give_back_error_ == 0) {
-            offset_ -= unread;
-            setg(buffer_.data(), buffer_.data(), buffer_.data());
-        } else {
-            // Where the offset now stands is not known.
-            offset_ = -1;
-        }
+    if (end_offset_ < 0 || give_back_error_ != 0) {
+        return give_back_error_ == 0 ? 0 : -1;
     }
-    return give_back_error_ == 0 ? 0 : -1;
+    // The buffer keeps what it holds; only the offset moves.
+    const std::int64_t taken_to = end_offset_ - (egptr() - gptr());
+    if (taken_to != descriptor_offset_) {
+        if (seek_to(descriptor_, taken_to) != 0) {
+            // A seek that fails leaves the offset where it stood.
+            give_back_error_ = errno;
+            return -1;
+        }
+        descriptor_offset_ = taken_to;
+    }
+    return 0;
 }
 
 OutputBuffer::OutputBuffer(int descriptor) noexcept

@@ -50,15 +50,16 @@ bool asked(Console& console, std::string_view prompt)
     return console.write_error() == 0;
 }
 
-// The stream takes a failed read for the end of the input; the console
-// keeps the difference.
-bool report_read_error(Console& console)
+// Whether standard input could be read; if not, the read error is
+// reported. The stream takes a failed read for the end of the input; the
+// console keeps the difference.
+bool input_was_read(Console& console)
 {
     if (console.read_error() == 0) {
-        return false;
+        return true;
     }
     report(console, "read error", console.read_error());
-    return true;
+    return false;
 }
 
 // Reads one operand, then gives back what was read and not taken: from
@@ -91,14 +92,14 @@ std::optional<Operands> read_operands(Console& console) noexcept
         return std::nullopt;
     }
     read_operand(console, operands.x);
-    const bool x_read = !report_read_error(console);
+    const bool x_read = input_was_read(console);
     if (!asked(console, "What is the value of y?")) {
         return std::nullopt;
     }
     read_operand(console, operands.y);
     // A read error ends the stream, so after one in x this read took nothing
     // and the error, reported already, is not looked at again.
-    if (x_read && !report_read_error(console)) {
+    if (x_read && input_was_read(console)) {
         return operands;
     }
     return std::nullopt;

@@ -6,14 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <istream>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -58,6 +68,31 @@ void put(const Pipe& pipe, const std::string& text)
 {
     ASSERT_EQ(::write(pipe.writer(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
+
+// A temporary file that holds `text`, open for reading from its start.
+struct File {
+    explicit File(const std::string& text)
+    {
+        if (file == nullptr
+            || ::write(descriptor(), text.data(), text.size()) != static_cast<ssize_t>(text.size())
+            || ::lseek(descriptor(), 0, SEEK_SET) != 0) {
+            ADD_FAILURE() << "temporary file: " << std::strerror(errno);
+        }
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File()
+    {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    [[nodiscard]] int descriptor() const
+    {
+        return file != nullptr ? ::fileno(file) : -1;
+    }
+    std::FILE* file = std::tmpfile();
+};
 
 TEST(OutputBufferTest, WritesWhatIsLeftWhenDestroyed)
 {
@@ -119,6 +154,16 @@ TEST(OutputBufferTest, ClosesAfterAFailedWrite)
     EXPECT_EQ(errno, EBADF);
 }
 
+// `size` letters, a to z over and over.
+std::string letters(std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        text += static_cast<char>('a' + (i % 26));
+    }
+    return text;
+}
+
 // Writes `text` through a buffer to a pipe, at once or a character at a
 // time, and flushes it: what the pipe then holds.
 std::string through_a_buffer(const std::string& text, bool by_character)
@@ -140,12 +185,94 @@ std::string through_a_buffer(const std::string& text, bool by_character)
 // arrives once, in order.
 TEST(OutputBufferTest, WritesPastItsBuffer)
 {
-    std::string text;
-    for (int i = 0; i < 10000; ++i) {
-        text += static_cast<char>('a' + (i % 26));
-    }
+    const std::string text = letters(2 * console_buffer_size + 100);
     EXPECT_EQ(through_a_buffer(text, false), text);
     EXPECT_EQ(through_a_buffer(text, true), text);
+}
+
+// Whether a thread of this process sleeps, as /proc shows it; nullopt
+// where it cannot be told.
+std::optional<bool> sleeps(long thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name_end = line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= line.size()) {
+        return std::nullopt;
+    }
+    return line[name_end + 2] == 'S';
+}
+
+// Fills a socket with bytes of their own, then takes one: room for a piece
+// of a full buffer, not for all of it. How many bytes it then holds.
+int fill_but_a_piece(const int ends[2])
+{
+    const int least = 1;
+    ::setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &least, sizeof least);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    int filled = 0;
+    while (::write(ends[1], "f", 1) == 1) {
+        ++filled;
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    char first = 0;
+    return static_cast<int>(filled - ::read(ends[0], &first, 1));
+}
+
+// Once more than `held` bytes have arrived on `from` and `thread` waits,
+// sends it SIGUSR1, then reads to the end: what arrived, the `held` bytes
+// included; `queued` is what had arrived by the signal.
+std::string read_after_a_signal(int from, int held, long thread, pthread_t writer, int& queued)
+{
+    while (::ioctl(from, FIONREAD, &queued) != 0 || queued == held
+        || !sleeps(thread).value_or(false)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::pthread_kill(writer, SIGUSR1);
+    std::string received;
+    char some[4096];
+    for (ssize_t got; (got = ::read(from, some, sizeof some)) > 0;) {
+        received.append(some, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+// A write that a signal ends once it has moved some bytes returns their
+// count: the next call goes on from the first byte not written, and may
+// write all it asks for. Here a socket with room for only part of a full
+// buffer takes that part; once the writer waits for more room, a signal
+// ends the write, and then the reader takes everything.
+TEST(OutputBufferTest, WritesTheRestAfterAPartialWrite)
+{
+    const long writer_thread = ::syscall(SYS_gettid);
+    if (!sleeps(writer_thread)) {
+        GTEST_SKIP() << "cannot be made here: no /proc/self/task to see a thread wait in";
+    }
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const int held = fill_but_a_piece(ends);
+    struct sigaction ignore {};
+    ignore.sa_handler = [](int) {};
+    struct sigaction kept {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &kept), 0);
+    const std::string text = letters(console_buffer_size);
+    int queued = 0;
+    std::string received;
+    std::thread reader([&, writer = ::pthread_self()] {
+        received = read_after_a_signal(ends[0], held, writer_thread, writer, queued);
+    });
+    {
+        OutputBuffer buffer(ends[1]);
+        buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        EXPECT_EQ(buffer.pubsync(), 0);
+        EXPECT_EQ(buffer.close(), 0);
+    }
+    reader.join();
+    ::sigaction(SIGUSR1, &kept, nullptr);
+    ::close(ends[0]);
+    EXPECT_LT(queued - held, static_cast<int>(text.size())) << "the write was not partial";
+    EXPECT_EQ(received, std::string(static_cast<std::size_t>(held), 'f') + text);
 }
 
 // A number read from a file, then the rest given back (sync): the file's
@@ -166,12 +293,8 @@ class GiveBackTest : public testing::TestWithParam<GiveBack> {};
 TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
 {
     const GiveBack& c = GetParam();
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    const int descriptor = ::fileno(file);
-    ASSERT_EQ(
-        ::write(descriptor, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
-    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    const File file(c.text);
+    const int descriptor = file.descriptor();
     {
         InputBuffer buffer(descriptor);
         std::istream input(&buffer);
@@ -182,20 +305,96 @@ TEST_P(GiveBackTest, OffsetJustAfterWhatWasTaken)
         EXPECT_EQ(buffer.give_back_error(), 0);
     }
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), c.offset);
-    std::fclose(file);
 }
 
 const GiveBack give_backs[] = {
     {"AfterTheNumber", "12 34 rest", 2},
     {"NothingTaken", "abc", 0},
-    {"PastTheFirstBuffer", std::string(5000, ' ') + "7 rest", 5001},
+    {"PastTheFirstBuffer", std::string(console_buffer_size + 100, ' ') + "7 rest",
+        static_cast<std::int64_t>(console_buffer_size) + 101},
     {"AllTaken", "12", 2},
 };
-std::string named(const testing::TestParamInfo<GiveBack>& info)
+
+// A case's own name, for the cases of a table.
+template <typename Table>
+std::string named(const testing::TestParamInfo<Table>& info)
 {
     return info.param.name;
 }
-INSTANTIATE_TEST_SUITE_P(Files, GiveBackTest, testing::ValuesIn(give_backs), named);
+INSTANTIATE_TEST_SUITE_P(Files, GiveBackTest, testing::ValuesIn(give_backs), named<GiveBack>);
+
+// What was read is taken from the buffer, never read again: after the
+// give-back following x, the file is changed from the offset left to the
+// buffer's end, and y is still what was read first, within the buffer's
+// first read or just past it; then the offset just after y.
+struct ReadOnce {
+    const char* name;
+    std::string text;
+    std::int32_t y;
+    std::int64_t offset;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadOnce& c)
+{
+    return out << c.name;
+}
+
+class NothingReadTwice : public testing::TestWithParam<ReadOnce> {};
+
+TEST_P(NothingReadTwice, YAsFirstRead)
+{
+    const ReadOnce& c = GetParam();
+    const File file(c.text);
+    const int descriptor = file.descriptor();
+    InputBuffer buffer(descriptor);
+    std::istream input(&buffer);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    input >> x;
+    EXPECT_EQ(buffer.pubsync(), 0);
+    const off_t given_back = ::lseek(descriptor, 0, SEEK_CUR);
+    const std::size_t read_end = std::min(c.text.size(), console_buffer_size);
+    const std::string changed(read_end - static_cast<std::size_t>(given_back), 'z');
+    ASSERT_EQ(::pwrite(descriptor, changed.data(), changed.size(), given_back),
+        static_cast<ssize_t>(changed.size()));
+    input >> y;
+    EXPECT_EQ(buffer.pubsync(), 0);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), c.offset);
+    EXPECT_EQ(buffer.read_error(), 0);
+}
+
+const ReadOnce read_once[] = {
+    {"WithinTheFirstRead", "12 34 rest", 34, 5},
+    {"PastTheFirstRead", "1" + std::string(console_buffer_size - 1, ' ') + "2 3", 2,
+        static_cast<std::int64_t>(console_buffer_size) + 1},
+};
+INSTANTIATE_TEST_SUITE_P(Files, NothingReadTwice, testing::ValuesIn(read_once), named<ReadOnce>);
+
+// The seek back to the buffer's end that a read after a give-back needs
+// fails (here the file is swapped for a pipe under the buffer): that read
+// fails, as reading where the offset stood would read a part twice.
+TEST(InputBufferTest, FailedSeekBeforeAReadFailsIt)
+{
+    const File file("1" + std::string(console_buffer_size - 1, ' ') + "2 3");
+    const int descriptor = file.descriptor();
+    const int kept = ::dup(descriptor);
+    ASSERT_GE(kept, 0);
+    const Pipe pipe;
+    put(pipe, "5 ");
+
+    InputBuffer buffer(descriptor);
+    std::istream input(&buffer);
+    int number = 0;
+    input >> number;
+    EXPECT_EQ(buffer.pubsync(), 0);
+    ASSERT_EQ(::dup2(pipe.reader(), descriptor), descriptor);
+    input >> number;
+    EXPECT_EQ(buffer.read_error(), ESPIPE);
+    EXPECT_EQ(number, 1) << "read from the pipe";
+    ASSERT_EQ(::dup2(kept, descriptor), descriptor);
+    ::close(kept);
+}
 
 // A pipe keeps what it gave, and that is no failure.
 TEST(InputBufferTest, PipeKeepsWhatItGave)
@@ -218,12 +417,9 @@ TEST(InputBufferTest, PipeKeepsWhatItGave)
 // where it stands is no longer known.
 TEST(InputBufferTest, NoGiveBackAfterAFailedOne)
 {
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    const int descriptor = ::fileno(file);
     const std::string text = "12 34 rest";
-    ASSERT_EQ(::write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
+    const File file(text);
+    const int descriptor = file.descriptor();
     const int kept = ::dup(descriptor);
     ASSERT_GE(kept, 0);
     const Pipe pipe;
@@ -242,7 +438,6 @@ TEST(InputBufferTest, NoGiveBackAfterAFailedOne)
     EXPECT_EQ(buffer.give_back_error(), ESPIPE);
     EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), static_cast<off_t>(text.size()));
     ::close(kept);
-    std::fclose(file);
 }
 
 // As std::cin and std::cerr are tied to std::cout: reading the input, and

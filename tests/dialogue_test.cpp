@@ -1,5 +1,6 @@
 // The built program, run as a process: every byte it writes and its status.
 
+#include "console.hpp"
 #include "dialogue_cases.hpp"
 #include "process.hpp"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -583,6 +585,9 @@ const Faulty faulty[] = {
         write_error + reason_line(ENOSPC), 1},
     // Every write partial: each goes on from its first byte not written.
     {"WritesOneByteAtATime", {"write:1=short"}, {}, whole, "", 0},
+    // Only the first: the next is let write all it asks for, which must be
+    // only what is left.
+    {"WritesTheRestAfterAPartialWrite", {"write:1=short,pass"}, {}, whole, "", 0},
     // A file whose offset cannot even be asked for, as under a sandbox that
     // refuses the call, is one that cannot seek: nothing is given back, and
     // that is no error.
@@ -598,6 +603,9 @@ const Faulty faulty[] = {
     {"ReadErrorThenWriteError",
         {rule("read:0", EIO), "write:1=pass,pass," + std::to_string(ENOSPC)}, {}, intro + ask_x,
         read_error + reason_line(EIO) + write_error + reason_line(ENOSPC), 1},
+    // A short file is read once: what was read is taken from the buffer,
+    // and here a second read would fail.
+    {"ShortFileReadOnce", {"read:0=pass," + std::to_string(EIO)}, {}, whole, "", 0, true},
     // The program needs no call beyond read, write, lseek and close.
     {"NoVectoredCalls", {rule("readv", ENOSYS), rule("writev", ENOSYS)}, {}, whole, "", 0},
 };
@@ -611,8 +619,8 @@ std::string answered(const std::string& result)
     return intro + ask_x + ask_y + result + eol;
 }
 
-// Past the program's 4096-byte buffer, so that a read fills it.
-const std::string long_rest = " and the rest" + std::string(5000, '.') + "\n";
+// Past the program's buffer, so that a read fills it.
+const std::string long_rest = " and the rest" + std::string(console_buffer_size, '.') + "\n";
 
 // The program run `runs` times on one open file, then the rest read from it:
 // what each run wrote, and that rest.
@@ -657,6 +665,26 @@ const Runs shared_files[] = {
     {"TheEnd", "40", 1, answered("40 divided by 8 is 5"), ""},
 };
 INSTANTIATE_TEST_SUITE_P(Input, SharedFileTest, testing::ValuesIn(shared_files), named<Runs>);
+
+// A file that gives other bytes when read again at an offset, as many in
+// /proc give nothing past 0: the answer is that of what it gave first.
+TEST(DialogueTest, FileThatChangesIsReadOnce)
+{
+    const std::string path = "/proc/sys/kernel/printk";
+    std::ifstream file(path);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (!(file >> x >> y)) {
+        GTEST_SKIP() << cannot_be_made << "no " << path << " to read";
+    }
+    Child child(command(), {Stream::file_for_reading, path});
+    const Outcome outcome = child.outcome();
+    const std::string quotient = y == 0 ? "undefined" : std::to_string(x / y);
+    EXPECT_EQ(outcome.out,
+        answered(std::to_string(x) + " divided by " + std::to_string(y) + " is " + quotient));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
 
 // The same where the program meets a failure or an end of its own, or the
 // input is a pipe, which keeps what the program read, and that is no error.

@@ -9,6 +9,9 @@
 //   lseek:0=pass,5  one answer per call, in turn, the last for every call
 //                 after: `pass` makes the call as asked, so here the first
 //                 lseek(0, ...) is made and every later one fails with EIO
+//   write:1=short,pass  the first write(1, ...) partial, every later one
+//                 made as asked, so that the one after it may write all it
+//                 asks for
 // The calls are close, read, write, readv, writev and lseek. A seccomp
 // filter answers in the kernel's place, for the C library's own calls too,
 // which a preloaded library would not see; a short write or an answer in
@@ -52,20 +55,20 @@ constexpr std::size_t descriptor_at = offsetof(seccomp_data, args)
 #endif
     ;
 
-// An answer in turn that makes the call as asked; the others are errno
-// values, 0 for a call that returns 0.
+// Answers in turn that make the call as asked, or with a count of 1; the
+// others are errno values, 0 for a call that returns 0.
 constexpr long pass = -1;
+constexpr long shortened = -2;
 
 struct Rule {
     std::vector<int> calls; // the call's numbers: lseek has two on some machines
     long descriptor = -1; // any
-    bool shorten = false;
     std::vector<long> answers;
     std::size_t answered = 0; // calls answered in turn so far
     // Answered by the filter alone: one errno for every call.
     [[nodiscard]] bool plain() const
     {
-        return !shorten && answers.size() == 1 && answers.front() != pass;
+        return answers.size() == 1 && answers.front() >= 0;
     }
 };
 
@@ -108,6 +111,17 @@ std::vector<int> numbers_of(const std::string& call)
     std::exit(usage_error);
 }
 
+long answer_of(const std::string& one)
+{
+    if (one == "pass") {
+        return pass;
+    }
+    if (one == "short") {
+        return shortened;
+    }
+    return std::strtol(one.c_str(), nullptr, 10);
+}
+
 Rule rule_of(const std::string& text)
 {
     const auto equals = text.find('=');
@@ -125,14 +139,10 @@ Rule rule_of(const std::string& text)
     if (rule.calls.empty()) {
         usage(("no such call: " + call).c_str());
     }
-    if (answer == "short") {
-        rule.shorten = true;
-        return rule;
-    }
     std::size_t start = 0;
     for (;;) {
         const std::string one = answer.substr(start, answer.find(',', start) - start);
-        rule.answers.push_back(one == "pass" ? pass : std::strtol(one.c_str(), nullptr, 10));
+        rule.answers.push_back(answer_of(one));
         start += one.size() + 1;
         if (start > answer.size()) {
             return rule;
@@ -233,17 +243,14 @@ void answer(pid_t child, std::vector<Rule>& rules)
     user_regs_struct registers{};
     iovec in_registers{&registers, sizeof registers};
     ::ptrace(PTRACE_GETREGSET, child, static_cast<long>(NT_PRSTATUS), &in_registers);
-    if (rule.shorten) {
-        if (count_of(registers) <= 1) {
-            return;
-        }
+    const long reply = rule.answers[std::min(rule.answered, rule.answers.size() - 1)];
+    ++rule.answered;
+    if (reply == pass || (reply == shortened && count_of(registers) <= 1)) {
+        return;
+    }
+    if (reply == shortened) {
         count_of(registers) = 1;
     } else {
-        const long reply = rule.answers[std::min(rule.answered, rule.answers.size() - 1)];
-        ++rule.answered;
-        if (reply == pass) {
-            return;
-        }
         skip_call(child, registers, -reply);
     }
     ::ptrace(PTRACE_SETREGSET, child, static_cast<long>(NT_PRSTATUS), &in_registers);
