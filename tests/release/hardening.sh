@@ -38,14 +38,19 @@ program=$1 build=$(cd "$2" && pwd)
 probe=$(cd "$(dirname "$0")" && pwd)/hardening_probe.cpp
 work=$build/hardening-probe
 
-have hardening-check || skip "hardening-check not found (Debian: devscripts)"
-have readelf || skip "readelf not found (Debian: binutils)"
+# `need TOOL`: skips, naming TOOL's package from cmake/tools.txt, unless
+# TOOL is here.
+need() {
+    have "$1" || skip "$1 not found (Debian: $(cmake -P "$(dirname "$0")/../../cmake/Tools.cmake" "${1##*/}"))"
+}
+need hardening-check
+need readelf
 [ -f "$program" ] || fail "no program $program"
 [ -f "$build/facts.sh" ] || fail "$build is no configured build tree (no facts.sh)"
 # shellcheck source=/dev/null # written by configure
 . "$build/facts.sh"
 objdump=${DIVIDE_OBJDUMP:-objdump}
-have "$objdump" || skip "$objdump not found (Debian: binutils)"
+need "$objdump"
 for flag in "$DIVIDE_HARDENING_STACK_PROTECTOR" "$DIVIDE_HARDENING_STACK_CLASH" "$DIVIDE_HARDENING_ASSERTIONS"; do
     [ -n "$flag" ] || fail "$build/facts.sh names no flag for a stack protector, stack-clash probes or assertions"
 done
