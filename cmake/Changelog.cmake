@@ -12,6 +12,8 @@
 #     sets <var> to the date of the newest entry of a Debian changelog, in
 #     seconds since 1970: the release date, as the build states it, where
 #     no dpkg may be at hand to read it.
+#   divide_utc(<var> <format> <epoch>)
+#     sets <var> to <epoch> written in UTC by <format> (string(TIMESTAMP)'s).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)

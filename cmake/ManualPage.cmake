@@ -1,12 +1,3 @@
 # The manual page, dated by the release, whatever the clock says.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(_builder_epoch "$ENV{SOURCE_DATE_EPOCH}")
-endif()
-set(ENV{SOURCE_DATE_EPOCH} ${DIVIDE_RELEASE_EPOCH})
-string(TIMESTAMP DIVIDE_RELEASE_DATE "%Y-%m-%d" UTC)
-if(DEFINED _builder_epoch)
-  set(ENV{SOURCE_DATE_EPOCH} "${_builder_epoch}")
-else()
-  unset(ENV{SOURCE_DATE_EPOCH})
-endif()
+divide_utc(DIVIDE_RELEASE_DATE "%Y-%m-%d" ${DIVIDE_RELEASE_EPOCH})
 configure_file(man/divide.1.in divide.1 @ONLY)
