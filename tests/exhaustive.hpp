@@ -7,9 +7,7 @@
 #include "quotient.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -49,39 +47,39 @@ struct Sweep {
     std::uint64_t first = 0;
 };
 
-// Runs passes(i) for every i below count on every thread of the machine,
-// which take blocks of `block` cases in turn, so that a slow block holds up
-// only its own thread.
+// Runs passes(i) for every i below count on every thread of the machine:
+// thread t of n takes blocks t, t + n, t + 2n... of `block` cases, so that
+// the slow cases, wherever they gather, are shared out, and no thread waits
+// on another (nor needs an atomic, which 32-bit ARM and m68k have only in
+// libatomic) before the end.
 template <class Passes>
 Sweep sweep(std::uint64_t count, std::uint64_t block, Passes passes)
 {
-    std::atomic<std::uint64_t> next{0};
-    std::mutex found;
-    Sweep result{0, count};
-    const auto work = [&] {
-        for (std::uint64_t start = next.fetch_add(block); start < count;
-             start = next.fetch_add(block)) {
+    const std::uint64_t threads = std::max(1U, std::thread::hardware_concurrency());
+    std::vector<Sweep> found(threads, Sweep{0, count});
+    const auto work = [&](std::uint64_t thread) {
+        Sweep& own = found[thread];
+        for (std::uint64_t start = thread * block; start < count; start += threads * block) {
             const std::uint64_t end = std::min(count, start + block);
-            Sweep own{0, count};
             for (std::uint64_t i = start; i < end; ++i) {
                 if (!passes(i) && own.failures++ == 0) {
                     own.first = i;
                 }
             }
-            if (own.failures != 0) {
-                const std::lock_guard<std::mutex> lock(found);
-                result.failures += own.failures;
-                result.first = std::min(result.first, own.first);
-            }
         }
     };
-    std::vector<std::thread> others(std::max(1U, std::thread::hardware_concurrency()) - 1);
-    for (auto& thread : others) {
-        thread = std::thread(work);
+    std::vector<std::thread> others;
+    for (std::uint64_t thread = 1; thread < threads; ++thread) {
+        others.emplace_back(work, thread);
     }
-    work();
+    work(0);
     for (auto& thread : others) {
         thread.join();
+    }
+    Sweep result{0, count};
+    for (const Sweep& own : found) {
+        result.failures += own.failures;
+        result.first = std::min(result.first, own.first);
     }
     return result;
 }
