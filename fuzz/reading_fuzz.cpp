@@ -381,6 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned place = data[1];
     const std::int64_t start = data[2] | (data[3] << 8U);
     std::vector<std::size_t> sizes;
+    sizes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         sizes.push_back(piece_size(data[header + i]));
     }
