@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,16 +184,16 @@ std::string through_a_buffer(const std::string& text, bool by_character)
 // arrives once, in order.
 TEST(OutputBufferTest, WritesPastItsBuffer)
 {
-    const std::string text = letters(2 * console_buffer_size + 100);
+    const std::string text = letters((2 * console_buffer_size) + 100);
     EXPECT_EQ(through_a_buffer(text, false), text);
     EXPECT_EQ(through_a_buffer(text, true), text);
 }
 
-// Whether a thread of this process sleeps, as /proc shows it; nullopt
-// where it cannot be told.
-std::optional<bool> sleeps(long thread)
+// Whether a process sleeps, as /proc shows it; nullopt where it cannot be
+// told.
+std::optional<bool> sleeps(pid_t process)
 {
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string line;
     std::getline(stat, line);
     const auto name_end = line.rfind(')');
@@ -220,16 +219,47 @@ int fill_but_a_piece(const int ends[2])
     return static_cast<int>(filled - ::read(ends[0], &first, 1));
 }
 
-// Once more than `held` bytes have arrived on `from` and `thread` waits,
-// sends it SIGUSR1, then reads to the end: what arrived, the `held` bytes
-// included; `queued` is what had arrived by the signal.
-std::string read_after_a_signal(int from, int held, long thread, pthread_t writer, int& queued)
+// Where the writer's SIGUSR1 handler says that it ran: a signal handler
+// sees nothing but what is static.
+int signal_handled = -1;
+
+// Forks a writer of `text` through a buffer on ends[1], which ends with
+// status 0 if the buffer's flush and close succeed; its SIGUSR1 handler
+// writes a byte to `handled`. The writer's pid, or -1.
+pid_t start_writer(const int ends[2], int handled, const std::string& text)
+{
+    signal_handled = handled;
+    struct sigaction note {};
+    note.sa_handler
+        = [](int) { [[maybe_unused]] const auto wrote = ::write(signal_handled, "h", 1); };
+    struct sigaction kept {};
+    ::sigaction(SIGUSR1, &note, &kept);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(ends[0]);
+        OutputBuffer buffer(ends[1]);
+        buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        ::_exit(buffer.pubsync() == 0 && buffer.close() == 0 ? 0 : 1);
+    }
+    ::sigaction(SIGUSR1, &kept, nullptr);
+    return writer;
+}
+
+// Once more than `held` bytes have arrived on `from` and `writer` waits,
+// sends it SIGUSR1 and waits for its handler, which runs once the write
+// has returned: while nothing is read, the socket has no room, so the
+// signal ends the write, which returns what it moved. Then reads to the
+// end: what arrived, the `held` bytes included; `queued` is what had
+// arrived by the signal.
+std::string read_after_a_signal(int from, int held, pid_t writer, int handled, int& queued)
 {
     while (::ioctl(from, FIONREAD, &queued) != 0 || queued == held
-        || !sleeps(thread).value_or(false)) {
+        || !sleeps(writer).value_or(false)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ::pthread_kill(writer, SIGUSR1);
+    ::kill(writer, SIGUSR1);
+    char note = 0;
+    EXPECT_EQ(::read(handled, &note, 1), 1) << "the writer's handler did not run";
     std::string received;
     char some[4096];
     for (ssize_t got; (got = ::read(from, some, sizeof some)) > 0;) {
@@ -238,41 +268,58 @@ std::string read_after_a_signal(int from, int held, long thread, pthread_t write
     return received;
 }
 
+// What the reader of an interrupted write got: the bytes the socket held
+// before, what had arrived by the signal, everything, and the writer's
+// status (-1 where it could not be started).
+struct PartialWrite {
+    int held = 0;
+    int queued = 0;
+    std::string received;
+    int status = -1;
+};
+
+// `text` written by a writer of its own into a socket that has room for a
+// piece of it, the write ended by a signal once it waits for more.
+PartialWrite write_interrupted(const std::string& text)
+{
+    PartialWrite outcome;
+    int ends[2] = {-1, -1};
+    int handled[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 || ::pipe(handled) != 0) {
+        return outcome;
+    }
+    outcome.held = fill_but_a_piece(ends);
+    const pid_t writer = start_writer(ends, handled[1], text);
+    ::close(ends[1]);
+    ::close(handled[1]);
+    if (writer != -1) {
+        outcome.received
+            = read_after_a_signal(ends[0], outcome.held, writer, handled[0], outcome.queued);
+        ::waitpid(writer, &outcome.status, 0);
+    }
+    ::close(ends[0]);
+    ::close(handled[0]);
+    return outcome;
+}
+
 // A write that a signal ends once it has moved some bytes returns their
 // count: the next call goes on from the first byte not written, and may
 // write all it asks for. Here a socket with room for only part of a full
-// buffer takes that part; once the writer waits for more room, a signal
-// ends the write, and then the reader takes everything.
+// buffer takes that part; once the writer, a process of its own, waits for
+// more room, a signal ends the write, and then the reader takes everything.
+// (A thread would do, but qemu-user's i386 loses a thread's own pointer
+// when a signal handler returns.)
 TEST(OutputBufferTest, WritesTheRestAfterAPartialWrite)
 {
-    const long writer_thread = ::syscall(SYS_gettid);
-    if (!sleeps(writer_thread)) {
-        GTEST_SKIP() << "cannot be made here: no /proc/self/task to see a thread wait in";
+    if (!sleeps(::getpid())) {
+        GTEST_SKIP() << "cannot be made here: no /proc to see a process wait in";
     }
-    int ends[2] = {-1, -1};
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    const int held = fill_but_a_piece(ends);
-    struct sigaction ignore {};
-    ignore.sa_handler = [](int) {};
-    struct sigaction kept {};
-    ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &kept), 0);
     const std::string text = letters(console_buffer_size);
-    int queued = 0;
-    std::string received;
-    std::thread reader([&, writer = ::pthread_self()] {
-        received = read_after_a_signal(ends[0], held, writer_thread, writer, queued);
-    });
-    {
-        OutputBuffer buffer(ends[1]);
-        buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
-        EXPECT_EQ(buffer.pubsync(), 0);
-        EXPECT_EQ(buffer.close(), 0);
-    }
-    reader.join();
-    ::sigaction(SIGUSR1, &kept, nullptr);
-    ::close(ends[0]);
-    EXPECT_LT(queued - held, static_cast<int>(text.size())) << "the write was not partial";
-    EXPECT_EQ(received, std::string(static_cast<std::size_t>(held), 'f') + text);
+    const PartialWrite outcome = write_interrupted(text);
+    EXPECT_EQ(outcome.status, 0) << "the writer's flush or close failed";
+    EXPECT_LT(outcome.queued - outcome.held, static_cast<int>(text.size()))
+        << "the write was not partial";
+    EXPECT_EQ(outcome.received, std::string(static_cast<std::size_t>(outcome.held), 'f') + text);
 }
 
 // A number read from a file, then the rest given back (sync): the file's
