@@ -5,7 +5,8 @@
 //
 // The bytes: a header of four, then the piece sizes, then the text.
 // - The first says how the text arrives: bit 0 set, from a memfd, which can
-//   seek, else from a SOCK_SEQPACKET socket, where each piece is one read;
+//   seek, else from a SOCK_SEQPACKET socket, where each piece is one read
+//   (one longer than the buffer, several of its size);
 //   bits 1 to 4, how many piece sizes follow the header; bits 5 and 6, a
 //   fault, made on the file only: 1 a read that a signal interrupts, 2 a
 //   read that fails, 3 a give-back that the file refuses.
@@ -397,11 +398,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (!seekable) {
-        for (; left > 0; left -= pieces.back()) {
-            pieces.push_back(std::min(left, console_buffer_size));
+        // A packet longer than a read loses its rest, so none is.
+        std::vector<std::size_t> packets;
+        for (std::size_t piece : pieces) {
+            for (; piece > console_buffer_size; piece -= console_buffer_size) {
+                packets.push_back(console_buffer_size);
+            }
+            packets.push_back(piece);
+        }
+        for (; left > 0; left -= packets.back()) {
+            packets.push_back(std::min(left, console_buffer_size));
         }
         std::int64_t taken[2] = {0, 0};
-        if (!same_values(from_socket(text, pieces), oracle(text, taken))) {
+        if (!same_values(from_socket(text, packets), oracle(text, taken))) {
             std::abort();
         }
         return 0;
