@@ -106,6 +106,32 @@ void put_file_back(int /*signal*/)
     ::dup2(file_copy, file_place);
 }
 
+// An empty pipe, made once: its reading end waits, its writing end cannot
+// be read, and neither can seek.
+const int* pipe_ends()
+{
+    static int ends[2] = {-1, -1};
+    if (ends[0] < 0 && ::pipe2(ends, O_CLOEXEC) != 0) {
+        std::abort();
+    }
+    return ends;
+}
+
+// Runs `call` with `other` in `file`'s place, then puts the file back.
+template <typename Call>
+auto with_file_as(int file, int other, Call call)
+{
+    file_copy = ::dup(file);
+    file_place = file;
+    if (file_copy < 0 || ::dup2(other, file) != file) {
+        std::abort();
+    }
+    const auto got = call();
+    ::dup2(file_copy, file);
+    ::close(file_copy);
+    return got;
+}
+
 // A signal for this thread alone, after a millisecond.
 struct Alarm {
     Alarm()
@@ -174,11 +200,11 @@ protected:
         int_type got = traits_type::eof();
         if (fault_ == Fault::failed_read && read == place_) {
             failed_ = true;
-            got = with_file_as(pipe_ends()[1], [this] { return InputBuffer::underflow(); });
+            got = with_file_as(file_, pipe_ends()[1], [this] { return InputBuffer::underflow(); });
         } else if (fault_ == Fault::interrupted_read && !interrupted_ && read >= place_ + 1
             && offset_of(file_) == read_end_) {
             interrupted_ = true;
-            got = with_file_as(pipe_ends()[0], [this] {
+            got = with_file_as(file_, pipe_ends()[0], [this] {
                 const Alarm alarm;
                 return InputBuffer::underflow();
             });
@@ -217,32 +243,6 @@ private:
         fed_ += size;
     }
 
-    // An empty pipe, made once: its reading end waits, its writing end
-    // cannot be read, and neither can seek.
-    static const int* pipe_ends()
-    {
-        static int ends[2] = {-1, -1};
-        if (ends[0] < 0 && ::pipe2(ends, O_CLOEXEC) != 0) {
-            std::abort();
-        }
-        return ends;
-    }
-
-    // Runs `call` with `other` in the file's place, then puts the file back.
-    template <typename Call>
-    int_type with_file_as(int other, Call call)
-    {
-        file_copy = ::dup(file_);
-        file_place = file_;
-        if (file_copy < 0 || ::dup2(other, file_) != file_) {
-            std::abort();
-        }
-        const int_type got = call();
-        ::dup2(file_copy, file_);
-        ::close(file_copy);
-        return got;
-    }
-
     int file_;
     std::int64_t start_;
     std::int64_t read_end_;
@@ -274,16 +274,8 @@ Read from_file(const std::string& text, const std::vector<std::size_t>& pieces, 
         so_far.before[i] = offset_of(file);
         if (fault == Fault::refused_give_back && static_cast<unsigned>(i) == (place & 1U)) {
             // As a sandbox or a descriptor swapped for a pipe refuses it.
-            int ends[2] = {-1, -1};
-            const int kept = ::dup(file);
-            if (kept < 0 || ::pipe(ends) != 0 || ::dup2(ends[0], file) != file) {
-                std::abort();
-            }
-            so_far.synced[i] = buffer.pubsync();
-            ::dup2(kept, file);
-            ::close(kept);
-            ::close(ends[0]);
-            ::close(ends[1]);
+            so_far.synced[i]
+                = with_file_as(file, pipe_ends()[0], [&buffer] { return buffer.pubsync(); });
         } else {
             so_far.synced[i] = buffer.pubsync();
         }
