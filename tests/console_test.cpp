@@ -2,6 +2,7 @@
 // they promise beyond what the dialogue shows, over pipes and files.
 
 #include "console.hpp"
+#include "process_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <istream>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -189,20 +188,6 @@ TEST(OutputBufferTest, WritesPastItsBuffer)
     EXPECT_EQ(through_a_buffer(text, true), text);
 }
 
-// Whether a process sleeps, as /proc shows it; nullopt where it cannot be
-// told.
-std::optional<bool> sleeps(pid_t process)
-{
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto name_end = line.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= line.size()) {
-        return std::nullopt;
-    }
-    return line[name_end + 2] == 'S';
-}
-
 // Fills a socket with bytes of their own, then takes one: room for a piece
 // of a full buffer, not for all of it. How many bytes it then holds.
 int fill_but_a_piece(const int ends[2])
@@ -253,8 +238,8 @@ pid_t start_writer(const int ends[2], int handled, const std::string& text)
 // arrived by the signal.
 std::string read_after_a_signal(int from, int held, pid_t writer, int handled, int& queued)
 {
-    while (::ioctl(from, FIONREAD, &queued) != 0 || queued == held
-        || !sleeps(writer).value_or(false)) {
+    while (
+        ::ioctl(from, FIONREAD, &queued) != 0 || queued == held || process_state(writer) != 'S') {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::kill(writer, SIGUSR1);
@@ -311,7 +296,7 @@ PartialWrite write_interrupted(const std::string& text)
 // when a signal handler returns.)
 TEST(OutputBufferTest, WritesTheRestAfterAPartialWrite)
 {
-    if (!sleeps(::getpid())) {
+    if (!process_state(::getpid())) {
         GTEST_SKIP() << "cannot be made here: no /proc to see a process wait in";
     }
     const std::string text = letters(console_buffer_size);

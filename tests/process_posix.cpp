@@ -1,4 +1,5 @@
 #include "process.hpp"
+#include "process_state.hpp"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string_view>
@@ -117,15 +118,11 @@ std::string temporary_folder()
 // S asleep, waiting for something, T stopped.
 char state_of(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The name in parentheses may hold anything, a parenthesis or a space too.
-    const auto name_end = line.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= line.size()) {
+    const std::optional<char> state = process_state(pid);
+    if (!state) {
         throw std::runtime_error("no state of process " + std::to_string(pid) + " in /proc");
     }
-    return line[name_end + 2];
+    return *state;
 }
 
 } // namespace
